@@ -1,0 +1,350 @@
+// POSIX serial backend.
+//
+// The port is opened non-blocking and every wait is a poll() bounded by the
+// time-outs the link set, so a silent or vanished device costs a bounded,
+// sleeping wait and never a spin. Exclusivity takes both TIOCEXCL (which root
+// ignores) and flock (which it does not), so two opens of one port never
+// interleave their frames. A device that disappears shows as a hang-up, an
+// EIO, or a readable descriptor that reads 0 bytes; each fails the read at
+// once.
+#include "line_speed.h"
+#include "serial_port.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace korvan::link {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+PortError portErrorFromErrno(int err)
+{
+    switch (err) {
+    case ENOENT:
+    case ENODEV:
+    case ENXIO:
+        return PortError::NotFound;
+    case EACCES:
+    case EPERM:
+        return PortError::PermissionDenied;
+    case EBUSY:
+    case EWOULDBLOCK:
+        return PortError::InUse;
+    case ENOTTY:
+    case EINVAL:
+        return PortError::Unsupported;
+    case EIO:
+        return PortError::Disconnected;
+    case ETIMEDOUT:
+        return PortError::TimedOut;
+    default:
+        return PortError::Other;
+    }
+}
+
+// Milliseconds a one-byte read may wait; -1 waits without bound.
+int readWaitMs(const SerialTimeouts& t)
+{
+    const bool returnAtOnce = t.ReadIntervalTimeout == MaxTimeout && t.ReadTotalTimeoutMultiplier == 0
+        && t.ReadTotalTimeoutConstant == 0;
+    if (returnAtOnce)
+        return 0;
+    std::uint64_t ms = t.ReadTotalTimeoutConstant;
+    if (t.ReadTotalTimeoutMultiplier != MaxTimeout)
+        ms += t.ReadTotalTimeoutMultiplier;
+    if (ms == 0)
+        return -1;
+    return static_cast<int>(std::min<std::uint64_t>(ms, 0x7FFF'FFFF));
+}
+
+int remainingMs(Clock::time_point deadline)
+{
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return left > 0 ? static_cast<int>(left) : 0;
+}
+
+class PosixSerialPort final : public SerialPort {
+public:
+    ~PosixSerialPort() override { close(); }
+
+    bool open(const std::string& portName) override
+    {
+        close();
+        path_ = portName;
+        const int fd = ::open(portName.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            return fail(errno);
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::ioctl(fd, TIOCEXCL) != 0) {
+            const int err = errno;
+            ::close(fd);
+            return fail(err == EWOULDBLOCK ? EBUSY : err);
+        }
+        fd_ = fd;
+        requestLowLatency(fd_);
+        return true;
+    }
+
+    bool isOpen() const override { return fd_ >= 0; }
+
+    void close() override
+    {
+        if (fd_ < 0)
+            return;
+        ::close(fd_); // also drops the flock
+        fd_ = -1;
+    }
+
+    bool purge() override { return check(::tcflush(fd_, TCIOFLUSH)); }
+
+    // Linux keeps no per-port line-event mask or queue sizes to set.
+    bool clearEventMask() override { return checkOpen(); }
+    bool setQueueSizes(std::size_t, std::size_t) override { return checkOpen(); }
+
+    bool getSettings(SerialSettings& settings) override
+    {
+        termios tio {};
+        if (::tcgetattr(fd_, &tio) != 0)
+            return fail(errno);
+        std::uint32_t baud = 0;
+        if (const int err = readLineSpeed(fd_, baud))
+            return fail(err);
+        settings.BaudRate = baud;
+        settings.ByteSize = byteSizeOf(tio.c_cflag);
+        settings.Parity = (tio.c_cflag & PARENB) ? ((tio.c_cflag & PARODD) ? 1 : 2) : NoParity;
+        settings.StopBits = (tio.c_cflag & CSTOPB) ? 2 : OneStopBit;
+        settings.Flags = LineFlag::Binary;
+        if (tio.c_iflag & INPCK)
+            settings.Flags |= LineFlag::ParityCheck;
+        if (tio.c_cflag & CRTSCTS)
+            settings.Flags |= LineFlag::OutxCtsFlow | LineFlag::RtsHandshake;
+        if (tio.c_iflag & IXON)
+            settings.Flags |= LineFlag::OutX;
+        if (tio.c_iflag & IXOFF)
+            settings.Flags |= LineFlag::InX;
+        return true;
+    }
+
+    bool setSettings(const SerialSettings& settings) override
+    {
+        termios tio {};
+        if (::tcgetattr(fd_, &tio) != 0)
+            return fail(errno);
+        makeRaw(tio, settings);
+        if (::tcsetattr(fd_, TCSANOW, &tio) != 0)
+            return fail(errno);
+        if (const int err = setLineSpeed(fd_, settings.BaudRate))
+            return fail(err);
+        // Drivers may round to what their divisor can make; a speed the driver
+        // cannot come near is refused rather than used off-rate.
+        std::uint32_t actual = 0;
+        if (const int err = readLineSpeed(fd_, actual))
+            return fail(err);
+        if (!withinTolerance(actual, settings.BaudRate))
+            return fail(EINVAL);
+        setModemLines(settings.Flags);
+        return true;
+    }
+
+    bool setTimeouts(const SerialTimeouts& timeouts) override
+    {
+        if (!checkOpen())
+            return false;
+        timeouts_ = timeouts;
+        return true;
+    }
+
+    bool write(std::span<const std::uint8_t> bytes, std::size_t& written) override
+    {
+        written = 0;
+        if (!checkOpen())
+            return false;
+        const std::uint64_t boundMs = std::uint64_t { timeouts_.WriteTotalTimeoutMultiplier } * bytes.size()
+            + timeouts_.WriteTotalTimeoutConstant;
+        const bool bounded = boundMs != 0;
+        const auto deadline = Clock::now() + std::chrono::milliseconds(boundMs);
+        while (written < bytes.size()) {
+            const ssize_t n = ::write(fd_, bytes.data() + written, bytes.size() - written);
+            if (n > 0) {
+                written += static_cast<std::size_t>(n);
+                continue;
+            }
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0 && errno != EAGAIN)
+                return fail(errno);
+            const int waitMs = bounded ? remainingMs(deadline) : -1;
+            const Wait wait = waitMs == 0 ? Wait::TimedOut : waitFor(POLLOUT, waitMs);
+            if (wait == Wait::TimedOut)
+                return fail(ETIMEDOUT);
+            if (wait == Wait::Failed)
+                return false;
+        }
+        return true;
+    }
+
+    bool readByte(std::uint8_t& byte, std::size_t& count) override
+    {
+        count = 0;
+        if (!checkOpen())
+            return false;
+        const int waitMs = readWaitMs(timeouts_);
+        const auto deadline = Clock::now() + std::chrono::milliseconds(waitMs < 0 ? 0 : waitMs);
+        for (;;) {
+            const ssize_t n = ::read(fd_, &byte, 1);
+            if (n == 1) {
+                count = 1;
+                return true;
+            }
+            if (n == 0)
+                return fail(EIO); // readable yet empty: the device is gone
+            if (errno == EINTR)
+                continue;
+            if (errno != EAGAIN)
+                return fail(errno);
+            const int left = waitMs < 0 ? -1 : remainingMs(deadline);
+            const Wait wait = left == 0 ? Wait::TimedOut : waitFor(POLLIN, left);
+            if (wait == Wait::TimedOut)
+                return true;
+            if (wait == Wait::Failed)
+                return false;
+        }
+    }
+
+    const PortFailure& lastFailure() const override { return failure_; }
+
+private:
+    static std::uint8_t byteSizeOf(tcflag_t cflag)
+    {
+        switch (cflag & CSIZE) {
+        case CS5:
+            return 5;
+        case CS6:
+            return 6;
+        case CS7:
+            return 7;
+        default:
+            return 8;
+        }
+    }
+
+    static tcflag_t sizeFlag(std::uint8_t byteSize)
+    {
+        switch (byteSize) {
+        case 5:
+            return CS5;
+        case 6:
+            return CS6;
+        case 7:
+            return CS7;
+        default:
+            return CS8;
+        }
+    }
+
+    // Raw: no echo, no CR/LF translation, no signal characters, no output
+    // processing, so every byte value reaches the other side unchanged.
+    static void makeRaw(termios& tio, const SerialSettings& s)
+    {
+        tio.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON
+                                             | IXOFF | IXANY | INPCK);
+        tio.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+        tio.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+        tio.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS | HUPCL);
+        tio.c_cflag |= sizeFlag(s.ByteSize) | CLOCAL | CREAD;
+        if (s.Parity != NoParity)
+            tio.c_cflag |= PARENB | (s.Parity == 1 ? PARODD : 0);
+        if (s.StopBits != OneStopBit)
+            tio.c_cflag |= CSTOPB;
+        if (s.Flags & LineFlag::ParityCheck)
+            tio.c_iflag |= INPCK;
+        if (s.Flags & (LineFlag::OutxCtsFlow | LineFlag::RtsHandshake))
+            tio.c_cflag |= CRTSCTS;
+        if (s.Flags & LineFlag::OutX)
+            tio.c_iflag |= IXON;
+        if (s.Flags & LineFlag::InX)
+            tio.c_iflag |= IXOFF;
+        tio.c_cc[VMIN] = 1;
+        tio.c_cc[VTIME] = 0;
+    }
+
+    static bool withinTolerance(std::uint32_t actual, std::uint32_t wanted)
+    {
+        const std::uint64_t diff = actual > wanted ? actual - wanted : wanted - actual;
+        return diff * 50 <= wanted; // 2 %
+    }
+
+    // A pseudo-terminal has no modem lines and says so with ENOTTY or EINVAL;
+    // only a real port's DTR and RTS matter to the adapter.
+    void setModemLines(std::uint32_t flags)
+    {
+        int on = 0;
+        int off = 0;
+        ((flags & LineFlag::DtrOn) ? on : off) |= TIOCM_DTR;
+        if ((flags & LineFlag::RtsHandshake) == 0)
+            ((flags & LineFlag::RtsOn) ? on : off) |= TIOCM_RTS;
+        if (on)
+            ::ioctl(fd_, TIOCMBIS, &on);
+        if (off)
+            ::ioctl(fd_, TIOCMBIC, &off);
+    }
+
+    enum class Wait { Ready, TimedOut, Failed };
+
+    Wait waitFor(short events, int timeoutMs)
+    {
+        pollfd pfd { fd_, events, 0 };
+        for (;;) {
+            const int r = ::poll(&pfd, 1, timeoutMs);
+            if (r < 0 && errno == EINTR)
+                continue;
+            if (r < 0) {
+                fail(errno);
+                return Wait::Failed;
+            }
+            if (r == 0)
+                return Wait::TimedOut;
+            if (pfd.revents & events)
+                return Wait::Ready;
+            fail(EIO); // POLLHUP, POLLERR or POLLNVAL without data
+            return Wait::Failed;
+        }
+    }
+
+    bool checkOpen()
+    {
+        if (fd_ >= 0)
+            return true;
+        failure_ = { PortError::NotOpen, path_ + ": port is not open" };
+        return false;
+    }
+
+    bool check(int result) { return result == 0 ? true : fail(errno); }
+
+    bool fail(int err)
+    {
+        failure_ = { portErrorFromErrno(err), path_ + ": " + std::strerror(err) };
+        return false;
+    }
+
+    int fd_ = -1;
+    std::string path_;
+    SerialTimeouts timeouts_ {};
+    PortFailure failure_ {};
+};
+
+} // namespace
+
+std::unique_ptr<SerialPort> makeSystemSerialPort()
+{
+    return std::make_unique<PosixSerialPort>();
+}
+
+} // namespace korvan::link

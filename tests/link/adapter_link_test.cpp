@@ -1,0 +1,278 @@
+// The link's open sequence, identification and exchange, against a scripted
+// port: every step can fail on cue and time-outs cost nothing.
+#include "adapter_link.h"
+#include "scripted_port.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace korvan::link {
+namespace {
+
+using testing::ScriptedPort;
+using testing::WrittenFrame;
+using Bytes = std::vector<std::uint8_t>;
+
+const std::vector<std::string> openSequence { "open", "purge", "clearEventMask", "setQueueSizes", "getSettings",
+    "setSettings", "purge", "setTimeouts" };
+
+Bytes identifyRequest()
+{
+    Bytes request { CmdIdentify, 32 };
+    request.resize(34, 0);
+    return request;
+}
+
+const Bytes readPinsRequest { CmdReadPins, 0 };
+
+struct LinkFixture : ::testing::Test {
+    LinkFixture()
+    {
+        auto owned = std::make_unique<ScriptedPort>();
+        port = owned.get();
+        link = std::make_unique<AdapterLink>(std::move(owned));
+    }
+
+    // An adapter that listens at the given speeds and answers as a real one.
+    void adapterAt(std::vector<std::uint32_t> speeds, std::uint16_t firmware = 0x2000, std::uint8_t mask = 0x15)
+    {
+        port->adapter = [=](ScriptedPort& p, const Bytes& request, std::uint32_t baud) {
+            if (std::find(speeds.begin(), speeds.end(), baud) == speeds.end())
+                return;
+            if (request[0] == CmdIdentify)
+                p.reply({ CmdIdentify, 3, 0, std::uint8_t(firmware >> 8), std::uint8_t(firmware) });
+            else if (request[0] == CmdReadPins)
+                p.reply({ CmdReadPins, 1, mask });
+        };
+    }
+
+    ScriptedPort* port;
+    std::unique_ptr<AdapterLink> link;
+};
+
+TEST_F(LinkFixture, OpenWithoutIdentifySetsTheLineUpAndSendsNothing)
+{
+    link->ReplyBuf[0] = 0xAA;
+    link->FirmwareVersion = 0x1234;
+
+    EXPECT_EQ(link->OpenCOMP("ttyX", 0), LinkOk);
+
+    EXPECT_EQ(port->calls, openSequence);
+    EXPECT_EQ(port->queueSizes, std::make_pair(std::size_t { 4096 }, std::size_t { 300 }));
+    EXPECT_EQ(port->settings.BaudRate, NormalBaud);
+    EXPECT_EQ(port->settings.ByteSize, 8);
+    EXPECT_EQ(port->settings.Parity, NoParity);
+    EXPECT_EQ(port->settings.StopBits, OneStopBit);
+    EXPECT_EQ(port->settings.Flags, LineFlag::Binary);
+    EXPECT_EQ(port->timeouts.ReadIntervalTimeout, MaxTimeout);
+    EXPECT_EQ(port->timeouts.ReadTotalTimeoutMultiplier, MaxTimeout);
+    EXPECT_EQ(port->timeouts.ReadTotalTimeoutConstant, 100u);
+    EXPECT_EQ(port->timeouts.WriteTotalTimeoutMultiplier, 5u);
+    EXPECT_EQ(port->timeouts.WriteTotalTimeoutConstant, 0u);
+    EXPECT_TRUE(port->writes.empty());
+    EXPECT_EQ(link->ReplyBuf[0], 0xAA);
+    EXPECT_EQ(link->FirmwareVersion, 0x1234);
+    EXPECT_TRUE(port->isOpen());
+}
+
+class FailingOpenStep : public LinkFixture, public ::testing::WithParamInterface<std::pair<std::string, int>> { };
+
+TEST_P(FailingOpenStep, GivesPortErrorAndLeavesThePortClosed)
+{
+    const auto [step, nth] = GetParam();
+    port->failAt[step] = nth;
+
+    EXPECT_EQ(link->OpenCOMP("ttyX", 1), LinkPortError);
+
+    EXPECT_TRUE(port->writes.empty());
+    EXPECT_FALSE(port->isOpen());
+    EXPECT_EQ(link->portFailure().error, PortError::Unsupported);
+    EXPECT_EQ(link->CloseCOMP(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachStep, FailingOpenStep,
+    ::testing::Values(std::make_pair("open", 1), std::make_pair("purge", 1), std::make_pair("clearEventMask", 1),
+        std::make_pair("setQueueSizes", 1), std::make_pair("getSettings", 1),
+        std::make_pair("setSettings", 1), // a driver that refuses 833,333 bit/s
+        std::make_pair("purge", 2), std::make_pair("setTimeouts", 1)));
+
+struct IdentifyCase {
+    const char* name;
+    std::vector<std::uint32_t> adapterSpeeds;
+    int result;
+    std::vector<WrittenFrame> wire;
+    Bytes statusHead;
+};
+
+class Identification : public LinkFixture, public ::testing::WithParamInterface<IdentifyCase> { };
+
+TEST_P(Identification, TriesBothSpeedsAndReadsTheLinesAtNormalSpeed)
+{
+    const IdentifyCase& c = GetParam();
+    adapterAt(c.adapterSpeeds);
+
+    EXPECT_EQ(link->OpenCOMP("ttyX", 1), c.result);
+
+    ASSERT_EQ(port->writes.size(), c.wire.size());
+    for (std::size_t i = 0; i < c.wire.size(); ++i) {
+        EXPECT_EQ(port->writes[i].baud, c.wire[i].baud) << "frame " << i;
+        EXPECT_EQ(port->writes[i].bytes, c.wire[i].bytes) << "frame " << i;
+    }
+    EXPECT_EQ(port->settings.BaudRate, NormalBaud);
+    if (c.result == LinkOk) {
+        EXPECT_EQ(link->FirmwareVersion, 0x2000);
+        EXPECT_EQ(Bytes(link->ReplyBuf.begin(), link->ReplyBuf.begin() + 3), c.statusHead);
+    } else {
+        EXPECT_EQ(link->FirmwareVersion, 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Speeds, Identification,
+    ::testing::Values(
+        IdentifyCase { "Normal", { NormalBaud }, LinkOk,
+            { { NormalBaud, identifyRequest() }, { NormalBaud, readPinsRequest } }, { CmdReadPins, 1, 0x15 } },
+        IdentifyCase { "FallbackOnly", { FallbackBaud }, LinkOk,
+            { { NormalBaud, identifyRequest() }, { FallbackBaud, identifyRequest() },
+                { NormalBaud, readPinsRequest } },
+            // Deaf at the normal speed, so the status request goes unanswered.
+            { 0, 0, 0 } },
+        IdentifyCase { "Silent", {}, LinkNoAnswer,
+            { { NormalBaud, identifyRequest() }, { FallbackBaud, identifyRequest() } }, {} }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LinkFixture, FirmwareWordIsHighByteFirst)
+{
+    port->adapter = [](ScriptedPort& p, const Bytes& request, std::uint32_t) {
+        if (request[0] == CmdIdentify)
+            p.reply({ CmdIdentify, 3, 0x77, 1, 2 });
+    };
+    EXPECT_EQ(link->OpenCOMP("ttyX", 1), LinkOk);
+    EXPECT_EQ(link->FirmwareVersion, 258);
+}
+
+struct BadIdentifyReply {
+    const char* name;
+    Bytes firstReply;
+};
+
+class UnacceptedIdentifyReply : public LinkFixture, public ::testing::WithParamInterface<BadIdentifyReply> { };
+
+// Replies that end the first exchange or run out in it, yet are no answer:
+// the second try follows, and with nothing better the adapter is silent.
+TEST_P(UnacceptedIdentifyReply, LeadsToTheSecondTryAndThenToNoAnswer)
+{
+    const Bytes first = GetParam().firstReply;
+    port->adapter = [first, sent = 0](ScriptedPort& p, const Bytes&, std::uint32_t) mutable {
+        if (sent++ == 0)
+            p.incoming.insert(p.incoming.end(), first.begin(), first.end());
+    };
+
+    EXPECT_EQ(link->OpenCOMP("ttyX", 1), LinkNoAnswer);
+
+    EXPECT_EQ(port->writes.size(), 2u);
+    EXPECT_EQ(port->writes[1].baud, FallbackBaud);
+    EXPECT_EQ(link->FirmwareVersion, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Replies, UnacceptedIdentifyReply,
+    ::testing::Values(BadIdentifyReply { "WrongLengthByte", { CmdIdentify, 2, 0x20, 0x00 } },
+        // Cut after its head: bytes 3 and 4 would read as firmware 0.
+        BadIdentifyReply { "CutAfterHead", { CmdIdentify, 3 } }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LinkFixture, RefusedSpeedChangeInTheSecondTryGivesPortError)
+{
+    for (int nth : { 2, 3 }) {
+        SCOPED_TRACE(nth == 2 ? "to the fallback speed" : "back to the normal speed");
+        auto owned = std::make_unique<ScriptedPort>();
+        ScriptedPort& p = *owned;
+        AdapterLink l(std::move(owned));
+        p.failAt["setSettings"] = nth;
+
+        EXPECT_EQ(l.OpenCOMP("ttyX", 1), LinkPortError);
+        EXPECT_FALSE(p.isOpen());
+        EXPECT_EQ(p.writes.size(), std::size_t(nth - 1));
+    }
+}
+
+TEST_F(LinkFixture, ExchangePassesOverWholeFramesWithAnotherCode)
+{
+    ASSERT_EQ(link->OpenCOMP("ttyX", 0), LinkOk);
+    port->reply({ 0x42, 2, 9, 9 });
+    port->reply({ CmdReadPins, 1, 0x3F });
+
+    EXPECT_TRUE(link->WriteBUFCAN(CmdReadPins, 0, {}));
+    EXPECT_EQ(Bytes(link->ReplyBuf.begin(), link->ReplyBuf.begin() + 3), (Bytes { CmdReadPins, 1, 0x3F }));
+}
+
+TEST_F(LinkFixture, SixForeignFramesEndTheExchangeWithoutASeventhRead)
+{
+    ASSERT_EQ(link->OpenCOMP("ttyX", 0), LinkOk);
+    for (int i = 0; i < 7; ++i)
+        port->reply({ 0x42, 0 });
+
+    EXPECT_FALSE(link->WriteBUFCAN(CmdReadPins, 0, {}));
+    EXPECT_EQ(port->incoming.size(), 2u);
+    EXPECT_EQ(link->ReplyBuf[0], 0);
+}
+
+TEST_F(LinkFixture, ReplyFramesOfEveryLengthAreReadWhole)
+{
+    ASSERT_EQ(link->OpenCOMP("ttyX", 0), LinkOk);
+    for (std::uint8_t length : { 0, 1, 255 }) {
+        SCOPED_TRACE(int(length));
+        port->reply({ CmdWritePins, length });
+        for (int i = 0; i < length; ++i)
+            port->incoming.push_back(std::uint8_t(i + 1));
+
+        const std::uint8_t mask = 0x01;
+        EXPECT_TRUE(link->WriteBUFCAN(CmdWritePins, 1, { &mask, 1 }));
+        EXPECT_EQ(link->ReplyBuf[1], length);
+        EXPECT_EQ(link->ReplyBuf[1 + length], length == 0 ? 0 : length);
+        EXPECT_TRUE(port->incoming.empty());
+    }
+}
+
+TEST_F(LinkFixture, ReplyCutShortInTheLastAttemptLeavesNoFrameBehind)
+{
+    ASSERT_EQ(link->OpenCOMP("ttyX", 0), LinkOk);
+    port->reply({ CmdReadPins, 1 });
+
+    EXPECT_FALSE(link->WriteBUFCAN(CmdReadPins, 0, {}));
+    EXPECT_EQ(Bytes(link->ReplyBuf.begin(), link->ReplyBuf.begin() + 3), (Bytes { 0, 0, 0 }));
+}
+
+TEST_F(LinkFixture, ShortWriteStillReadsTheReplyButReportsFailure)
+{
+    ASSERT_EQ(link->OpenCOMP("ttyX", 0), LinkOk);
+    port->shortWriteBy = 1;
+    adapterAt({ NormalBaud });
+
+    EXPECT_FALSE(link->WriteBUFCAN(CmdReadPins, 0, {}));
+    EXPECT_EQ(link->ReplyBuf[0], CmdReadPins);
+    EXPECT_EQ(port->writes.size(), 1u);
+}
+
+TEST_F(LinkFixture, RequestCarriesExactlyItsPayload)
+{
+    ASSERT_EQ(link->OpenCOMP("ttyX", 0), LinkOk);
+    const std::uint8_t payload[] { 0xC3, 0xEE };
+    link->WriteBUFCAN(CmdWritePins, 1, payload);
+    EXPECT_EQ(port->writes.at(0).bytes, (Bytes { CmdWritePins, 1, 0xC3 }));
+}
+
+TEST_F(LinkFixture, CloseIsSafeAfterAnyOpenAndClosesOnlyOnce)
+{
+    port->failAt["open"] = 1;
+    EXPECT_EQ(link->OpenCOMP("", 1), LinkPortError);
+    EXPECT_EQ(link->CloseCOMP(), 0);
+
+    ASSERT_EQ(link->OpenCOMP("ttyX", 0), LinkOk);
+    EXPECT_EQ(link->CloseCOMP(), 0);
+    EXPECT_EQ(link->CloseCOMP(), 0);
+    EXPECT_EQ(std::count(port->calls.begin(), port->calls.end(), "close"), 1);
+}
+
+} // namespace
+} // namespace korvan::link

@@ -1,0 +1,119 @@
+// A SerialPort whose every call is recorded and whose failures are scripted,
+// for what a pseudo-terminal cannot show: a driver refusing a setting, a short
+// write. Reads come from a queue; an empty queue is a read time-out, at once.
+#pragma once
+
+#include "serial_port.h"
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace korvan::link::testing {
+
+struct WrittenFrame {
+    std::uint32_t baud;
+    std::vector<std::uint8_t> bytes;
+};
+
+class ScriptedPort final : public SerialPort {
+public:
+    // Calls by name, in order, e.g. "open", "purge", "setSettings".
+    std::vector<std::string> calls;
+    std::vector<WrittenFrame> writes;
+    std::deque<std::uint8_t> incoming;
+    // Fail the nth call (1-based) of a name.
+    std::map<std::string, int> failAt;
+    std::size_t shortWriteBy = 0;
+    // Plays the adapter: sees each request and the speed it went out at.
+    std::function<void(ScriptedPort&, const std::vector<std::uint8_t>&, std::uint32_t baud)> adapter;
+
+    SerialSettings settings { .BaudRate = 9600, .ByteSize = 7, .Parity = 2, .StopBits = 2, .Flags = 0x3011 };
+    std::size_t reads = 0;
+
+    void reply(std::initializer_list<std::uint8_t> bytes) { incoming.insert(incoming.end(), bytes); }
+
+    bool open(const std::string&) override { return step("open") && (open_ = true); }
+    bool isOpen() const override { return open_; }
+    void close() override
+    {
+        if (open_)
+            calls.push_back("close");
+        open_ = false;
+    }
+    bool purge() override { return step("purge"); }
+    bool clearEventMask() override { return step("clearEventMask"); }
+    bool setQueueSizes(std::size_t in, std::size_t out) override
+    {
+        queueSizes = { in, out };
+        return step("setQueueSizes");
+    }
+    bool getSettings(SerialSettings& s) override
+    {
+        s = settings;
+        return step("getSettings");
+    }
+    bool setSettings(const SerialSettings& s) override
+    {
+        if (!step("setSettings"))
+            return false;
+        settings = s;
+        return true;
+    }
+    bool setTimeouts(const SerialTimeouts& t) override
+    {
+        timeouts = t;
+        return step("setTimeouts");
+    }
+    bool write(std::span<const std::uint8_t> bytes, std::size_t& written) override
+    {
+        written = 0;
+        std::vector<std::uint8_t> frame(bytes.begin(), bytes.end());
+        writes.push_back({ settings.BaudRate, frame });
+        if (!step("write"))
+            return false;
+        written = bytes.size() - std::min(shortWriteBy, bytes.size());
+        if (adapter)
+            adapter(*this, frame, settings.BaudRate);
+        return true;
+    }
+    bool readByte(std::uint8_t& byte, std::size_t& count) override
+    {
+        ++reads;
+        count = 0;
+        if (!open_)
+            return false;
+        if (!incoming.empty()) {
+            byte = incoming.front();
+            incoming.pop_front();
+            count = 1;
+        }
+        return true;
+    }
+    const PortFailure& lastFailure() const override { return failure; }
+
+    std::pair<std::size_t, std::size_t> queueSizes {};
+    SerialTimeouts timeouts {};
+    PortFailure failure {};
+
+private:
+    bool step(const std::string& name)
+    {
+        calls.push_back(name);
+        const int nth = ++counts_[name];
+        const auto it = failAt.find(name);
+        if (it != failAt.end() && it->second == nth) {
+            failure = { PortError::Unsupported, "scripted failure of " + name };
+            return false;
+        }
+        return true;
+    }
+
+    bool open_ = false;
+    std::map<std::string, int> counts_;
+};
+
+} // namespace korvan::link::testing
