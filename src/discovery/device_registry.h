@@ -1,0 +1,36 @@
+// The operating system's records of devices, as discovery needs them.
+//
+// Discovery walks a list of device names and asks, for a chosen name, which
+// serial port belongs to it. Windows answers both from QueryDosDevice and the
+// registry; other systems build the same names from their own device tree, so
+// that one walk finds the same adapters everywhere. Each backend lives in a
+// file of its own, chosen by the build.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace korvan::discovery {
+
+class DeviceRegistry {
+public:
+    virtual ~DeviceRegistry() = default;
+
+    // Every device name the system knows, each closed by a NUL; the list ends
+    // at the first empty name. An unusable list is returned empty.
+    virtual std::string deviceNameList() const = 0;
+
+    // The text value "PortName" under the key whose path (relative to the
+    // machine's device root, see DeviceKeyPath) is given; nullopt when the key
+    // or the value is missing or cannot be read as text.
+    virtual std::optional<std::string> readPortName(const std::string& keyPath) const = 0;
+
+    // Whether a value read as "PortName" names a port this system can open.
+    virtual bool isPortName(const std::string& value) const = 0;
+};
+
+// The backend of the system the program was built for.
+std::unique_ptr<DeviceRegistry> makeSystemDeviceRegistry();
+
+} // namespace korvan::discovery

@@ -1,0 +1,99 @@
+#include "discovery.h"
+
+#include "adapter_link.h"
+#include "device_key_path.h"
+#include "device_names.h"
+
+#include <algorithm>
+#include <array>
+#include <exception>
+
+namespace korvan::discovery {
+namespace {
+
+struct HubCondition {
+    std::string_view first;
+    std::string_view second; // empty: the first literal alone decides
+};
+
+// Tested only on names of the hub adapter's vendor. The second one is the
+// serial port through which the adapter is reached.
+constexpr std::array<HubCondition, 5> hubConditions { {
+    { UsbHubClass, {} },
+    { "PID_55D3#", ComPortClass },
+    { "PID_55D2&MI_00#", ComPortClass },
+    { "PID_55D2&MI_02#", ComPortClass },
+    { "PID_55D2#", UsbDeviceClass },
+} };
+constexpr std::size_t hubPortCondition = 1;
+
+bool meets(std::string_view name, const HubCondition& condition)
+{
+    return contains(name, condition.first) && (condition.second.empty() || contains(name, condition.second));
+}
+
+bool isBridgeCandidate(std::string_view name)
+{
+    return contains(name, BridgeAdapterIds) && contains(name, ComPortClass);
+}
+
+} // namespace
+
+std::string PortNameOfDevice(std::string_view deviceName, const DeviceRegistry& registry)
+{
+    try {
+        const auto value = registry.readPortName(DeviceKeyPath(deviceName) + std::string(DeviceParametersKey));
+        if (value && registry.isPortName(*value))
+            return *value;
+    } catch (const std::exception&) {
+        // An unreadable value is a device without a port, not a failed discovery.
+    }
+    return {};
+}
+
+Discovery discoverAdapter(const DeviceRegistry& registry, const Probe& probe)
+{
+    Discovery found;
+    const std::string list = registry.deviceNameList();
+    const auto names = splitDeviceNames(list);
+
+    for (std::string_view name : names) {
+        if (!isBridgeCandidate(name))
+            continue;
+        found.MainPort = PortNameOfDevice(name, registry);
+        found.result = probe(found.MainPort);
+        if (found.result == link::LinkOk)
+            return found;
+    }
+
+    std::array<bool, hubConditions.size()> met {};
+    const auto hubComplete = [&met] { return std::all_of(met.begin(), met.end(), [](bool m) { return m; }); };
+    for (std::string_view name : names) {
+        if (contains(name, HubAdapterVendor)) {
+            for (std::size_t i = 0; i < hubConditions.size(); ++i) {
+                if (met[i] || !meets(name, hubConditions[i]))
+                    continue;
+                met[i] = true;
+                if (i == hubPortCondition)
+                    found.MainPort = PortNameOfDevice(name, registry);
+            }
+        }
+        if (hubComplete())
+            break;
+    }
+    if (hubComplete())
+        found.result = probe(found.MainPort);
+    return found;
+}
+
+Discovery discoverAdapter(const DeviceRegistry& registry, link::AdapterLink& link)
+{
+    link.FirmwareVersion = 0;
+    return discoverAdapter(registry, [&link](const std::string& port) {
+        const int result = link.OpenCOMP(port, 1);
+        link.CloseCOMP();
+        return result;
+    });
+}
+
+} // namespace korvan::discovery

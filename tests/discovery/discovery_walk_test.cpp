@@ -1,0 +1,207 @@
+// The discovery walk over scripted device-name lists, port names and probes.
+#include "adapter_link.h"
+#include "device_key_path.h"
+#include "device_names.h"
+#include "discovery.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace korvan::discovery {
+namespace {
+
+using link::LinkNoAnswer;
+using link::LinkOk;
+using link::LinkPortError;
+
+const std::string Com { ComPortClass };
+const std::string UsbDev { UsbDeviceClass };
+const std::string Hub { UsbHubClass };
+
+std::string bridge(const std::string& serial) { return "USBSERIAL#VID_0403+PID_6001+" + serial + "#0000#" + Com; }
+
+// The five devices of a hub adapter, in the order a system lists them.
+const std::string hubDevice = "USB#VID_1A86&PID_8091#5&1#" + Hub;
+const std::string hubPort = "USB#VID_1A86&PID_55D3#5&2#" + Com;
+const std::string hubIf00 = "USB#VID_1A86&PID_55D2&MI_00#6&3#" + Com;
+const std::string hubIf02 = "USB#VID_1A86&PID_55D2&MI_02#6&4#" + Com;
+const std::string hub55D2 = "USB#VID_1A86&PID_55D2#5&5#" + UsbDev;
+
+// Port names by device, with the registry's acceptance rule of Windows.
+class ScriptedRegistry final : public DeviceRegistry {
+public:
+    ScriptedRegistry(std::string list, const std::map<std::string, std::string>& ports)
+        : list_(std::move(list))
+    {
+        for (const auto& [device, port] : ports)
+            ports_[DeviceKeyPath(device) + std::string(DeviceParametersKey)] = port;
+    }
+    std::string deviceNameList() const override { return list_; }
+    std::optional<std::string> readPortName(const std::string& keyPath) const override
+    {
+        lookups.push_back(keyPath);
+        const auto it = ports_.find(keyPath);
+        if (it == ports_.end())
+            return std::nullopt;
+        return it->second;
+    }
+    bool isPortName(const std::string& value) const override { return IsComPortName(value); }
+
+    mutable std::vector<std::string> lookups;
+
+private:
+    std::string list_;
+    std::map<std::string, std::string> ports_;
+};
+
+std::string listOf(const std::vector<std::string>& names)
+{
+    std::string list;
+    for (const auto& name : names)
+        list += name + '\0';
+    return list + '\0';
+}
+
+struct WalkCase {
+    const char* name;
+    std::vector<std::string> devices;
+    std::map<std::string, int> answers; // by port; any other port fails to open
+    int result;
+    std::string mainPort;
+    std::vector<std::string> probed;
+};
+
+const std::map<std::string, std::string> portsByDevice {
+    { bridge("A1"), "COM5" },
+    { bridge("B2"), "COM6" },
+    { hubPort, "COM7" },
+    { "USB#VID_1A86&PID_55D3#7&9#" + Com, "COM8" },
+};
+
+class DiscoveryWalk : public ::testing::TestWithParam<WalkCase> { };
+
+TEST_P(DiscoveryWalk, FindsTheAdapterAsTheWalksSay)
+{
+    const WalkCase& c = GetParam();
+    ScriptedRegistry registry(listOf(c.devices), portsByDevice);
+    std::vector<std::string> probed;
+    const auto probe = [&](const std::string& port) {
+        probed.push_back(port);
+        const auto it = c.answers.find(port);
+        return it == c.answers.end() ? LinkPortError : it->second;
+    };
+
+    const Discovery found = discoverAdapter(registry, probe);
+
+    EXPECT_EQ(found.result, c.result);
+    EXPECT_EQ(found.MainPort, c.mainPort);
+    EXPECT_EQ(probed, c.probed);
+}
+
+const std::vector<std::string> completeHub { hubDevice, hubPort, hubIf00, hubIf02, hub55D2 };
+
+std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, DiscoveryWalk,
+    ::testing::Values(
+        WalkCase { "NoDevices", {}, {}, AdapterNotFound, "", {} },
+        WalkCase { "BridgeAnswers", { "ACPI#PNP0501#1#" + Com, bridge("A1") }, { { "COM5", LinkOk } }, LinkOk,
+            "COM5", { "COM5" } },
+        WalkCase { "SecondBridgeAnswersAndNoHubWalkFollows", completeHub + std::vector { bridge("A1"), bridge("B2") },
+            { { "COM5", LinkNoAnswer }, { "COM6", LinkOk }, { "COM7", LinkOk } }, LinkOk, "COM6",
+            { "COM5", "COM6" } },
+        WalkCase { "BothBridgesFailTheLastResultCounts", { bridge("A1"), bridge("B2") },
+            { { "COM5", LinkNoAnswer } }, LinkPortError, "COM6", { "COM5", "COM6" } },
+        WalkCase { "IncompleteHubNamesItsPortButIsNotProbed", { bridge("A1"), hubDevice, hubPort, hubIf00 },
+            { { "COM5", LinkNoAnswer } }, LinkNoAnswer, "COM7", { "COM5" } },
+        WalkCase { "FailedBridgeThenCompleteHub", std::vector { bridge("A1") } + completeHub, { { "COM7", LinkOk } },
+            LinkOk, "COM7", { "COM5", "COM7" } },
+        WalkCase { "HubWithoutThe55D2DeviceIsNotFound", { hubDevice, hubPort, hubIf00, hubIf02 }, {},
+            AdapterNotFound, "COM7", {} },
+        WalkCase { "HubWithoutItsPortIsNotFound", { hubDevice, hubIf00, hubIf02, hub55D2 }, {}, AdapterNotFound, "",
+            {} },
+        WalkCase { "FirstHubPortInListOrderCounts",
+            { hubDevice, hubPort, "USB#VID_1A86&PID_55D3#7&9#" + Com, hubIf00, hubIf02, hub55D2 },
+            { { "COM7", LinkOk }, { "COM8", LinkOk } }, LinkOk, "COM7", { "COM7" } },
+        WalkCase { "BridgeWithoutPortNameIsProbedEmptyAndPassedBy",
+            { "USBSERIAL#VID_0403+PID_6001+C3#0000#" + Com, bridge("A1") }, { { "COM5", LinkOk } }, LinkOk, "COM5",
+            { "", "COM5" } },
+        WalkCase { "OtherLetterCaseMeetsNothing",
+            { "USBSERIAL#vid_0403+pid_6001+A1#0000#" + Com, "USBSERIAL#VID_0403+PID_6001+A1#0000#{86E0D1E0-8089-11D0-9CE4-08003E301F73}",
+                "USB#VID_1a86&PID_55D3#5&2#" + Com, hubDevice, hubIf00, hubIf02, hub55D2 },
+            {}, AdapterNotFound, "", {} },
+        WalkCase { "InterfaceNameIsNotThe55D2Device",
+            { hubDevice, hubPort, hubIf00, hubIf02, "USB#VID_1A86&PID_55D2&MI_00#6&3#" + UsbDev,
+                "USB#VID_1A86&PID_55D3#5&2#" + UsbDev },
+            {}, AdapterNotFound, "COM7", {} }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DiscoveryWalk, HubWalkStopsRightAfterTheLastMissingCondition)
+{
+    const std::string later = "USB#VID_1A86&PID_55D3#7&9#" + Com;
+    ScriptedRegistry registry(listOf(completeHub + std::vector { later }), portsByDevice);
+
+    const Discovery found = discoverAdapter(registry, [](const std::string&) { return LinkOk; });
+
+    EXPECT_EQ(found.MainPort, "COM7");
+    EXPECT_EQ(registry.lookups.size(), 1u);
+}
+
+TEST(DeviceNameList, EndsAtTheFirstEmptyNameAndNeverReadsPastTheBuffer)
+{
+    using Names = std::vector<std::string_view>;
+    EXPECT_EQ(splitDeviceNames(std::string("\0A\0", 3)), Names {});
+    EXPECT_EQ(splitDeviceNames(std::string("A\0B\0\0C\0\0", 9)), (Names { "A", "B" }));
+    EXPECT_EQ(splitDeviceNames(std::string("A\0BC", 4)), (Names { "A", "BC" }));
+    EXPECT_EQ(splitDeviceNames(""), Names {});
+
+    const std::string overlong = std::string(DeviceListCapacity - 1, 'x') + '\0' + "beyond";
+    EXPECT_EQ(splitDeviceNames(overlong).size(), 1u);
+}
+
+TEST(DeviceNameList, ABridgeNameWithoutItsFinalNulIsStillFound)
+{
+    ScriptedRegistry registry(bridge("A1"), portsByDevice);
+    const Discovery found = discoverAdapter(registry, [](const std::string&) { return LinkOk; });
+    EXPECT_EQ(found.MainPort, "COM5");
+}
+
+TEST(DeviceKeyPath, DropsTheClassAndTurnsHashesIntoBackslashes)
+{
+    const std::pair<std::string, std::string> cases[] {
+        { "USB#VID_1A86&PID_55D3#5&2#" + Com, "SYSTEM\\CurrentControlSet\\Enum\\USB\\VID_1A86&PID_55D3\\5&2\\" },
+        { "ROOT#PORTS#0000", "SYSTEM\\CurrentControlSet\\Enum\\ROOT\\PORTS\\0000" },
+        { "{4d36e978-e325-11ce-bfc1-08002be10318}", "SYSTEM\\CurrentControlSet\\Enum\\" },
+        { "", "SYSTEM\\CurrentControlSet\\Enum\\" },
+    };
+    for (const auto& [name, path] : cases)
+        EXPECT_EQ(DeviceKeyPath(name), path) << name;
+}
+
+TEST(PortName, WindowsRuleWantsFourCharactersHoldingCom)
+{
+    const std::pair<const char*, bool> cases[] {
+        { "COM", false }, { "COM1", true }, { "xCOM", true }, { "COM12", true }, { "com5", false }, { "", false },
+        { "LPT1", false },
+    };
+    for (const auto& [value, accepted] : cases)
+        EXPECT_EQ(IsComPortName(value), accepted) << value;
+}
+
+TEST(PortName, RefusedOrMissingValuesGiveEmptyText)
+{
+    ScriptedRegistry registry("", { { bridge("A1"), "COM" }, { bridge("B2"), "COM6" } });
+    EXPECT_EQ(PortNameOfDevice(bridge("A1"), registry), "");
+    EXPECT_EQ(PortNameOfDevice(bridge("B2"), registry), "COM6");
+    EXPECT_EQ(PortNameOfDevice(bridge("C3"), registry), "");
+}
+
+} // namespace
+} // namespace korvan::discovery
