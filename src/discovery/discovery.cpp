@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <exception>
+#include <optional>
 
 namespace korvan::discovery {
 namespace {
@@ -51,6 +52,38 @@ std::string PortNameOfDevice(std::string_view deviceName, const DeviceRegistry& 
     return {};
 }
 
+namespace {
+
+struct HubScan {
+    bool complete = false;
+    std::optional<std::string> port; // set once the hub's serial port was met
+};
+
+// Meets each condition once, in list order; stops right after the name that
+// completes the hub, so later names are never looked up.
+HubScan scanForHub(const std::vector<std::string_view>& names, const DeviceRegistry& registry)
+{
+    HubScan scan;
+    std::array<bool, hubConditions.size()> met {};
+    for (std::string_view name : names) {
+        if (contains(name, HubAdapterVendor)) {
+            for (std::size_t i = 0; i < hubConditions.size(); ++i) {
+                if (met[i] || !meets(name, hubConditions[i]))
+                    continue;
+                met[i] = true;
+                if (i == hubPortCondition)
+                    scan.port = PortNameOfDevice(name, registry);
+            }
+        }
+        scan.complete = std::all_of(met.begin(), met.end(), [](bool m) { return m; });
+        if (scan.complete)
+            break;
+    }
+    return scan;
+}
+
+} // namespace
+
 Discovery discoverAdapter(const DeviceRegistry& registry, const Probe& probe)
 {
     Discovery found;
@@ -66,24 +99,27 @@ Discovery discoverAdapter(const DeviceRegistry& registry, const Probe& probe)
             return found;
     }
 
-    std::array<bool, hubConditions.size()> met {};
-    const auto hubComplete = [&met] { return std::all_of(met.begin(), met.end(), [](bool m) { return m; }); };
-    for (std::string_view name : names) {
-        if (contains(name, HubAdapterVendor)) {
-            for (std::size_t i = 0; i < hubConditions.size(); ++i) {
-                if (met[i] || !meets(name, hubConditions[i]))
-                    continue;
-                met[i] = true;
-                if (i == hubPortCondition)
-                    found.MainPort = PortNameOfDevice(name, registry);
-            }
-        }
-        if (hubComplete())
-            break;
-    }
-    if (hubComplete())
+    const HubScan hub = scanForHub(names, registry);
+    if (hub.port)
+        found.MainPort = *hub.port;
+    if (hub.complete)
         found.result = probe(found.MainPort);
     return found;
+}
+
+std::vector<Candidate> findCandidates(const DeviceRegistry& registry)
+{
+    std::vector<Candidate> candidates;
+    const std::string list = registry.deviceNameList();
+    const auto names = splitDeviceNames(list);
+    for (std::string_view name : names) {
+        if (isBridgeCandidate(name))
+            candidates.push_back({ Variant::Bridge, PortNameOfDevice(name, registry) });
+    }
+    const HubScan hub = scanForHub(names, registry);
+    if (hub.complete)
+        candidates.push_back({ Variant::Hub, *hub.port });
+    return candidates;
 }
 
 Discovery discoverAdapter(const DeviceRegistry& registry, link::AdapterLink& link)

@@ -14,6 +14,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace korvan::link {
 class AdapterLink;
@@ -36,6 +37,17 @@ struct Discovery {
 };
 
 Discovery discoverAdapter(const DeviceRegistry& registry, const Probe& probe);
+
+enum class Variant { Bridge, Hub };
+
+struct Candidate {
+    Variant variant;
+    std::string port; // empty when the system names no port for it
+};
+
+// Every adapter the walks would probe, in the order they would probe them,
+// without probing any: each bridge adapter, then a complete hub adapter.
+std::vector<Candidate> findCandidates(const DeviceRegistry& registry);
 
 // The walk with probes made through the link: FirmwareVersion starts at 0 and
 // holds the adapter's version after LinkOk, with its line state in ReplyBuf.

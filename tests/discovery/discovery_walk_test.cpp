@@ -154,6 +154,21 @@ TEST(DiscoveryWalk, HubWalkStopsRightAfterTheLastMissingCondition)
     EXPECT_EQ(registry.lookups.size(), 1u);
 }
 
+TEST(Candidates, ListsBridgesThenACompleteHubWithoutProbing)
+{
+    ScriptedRegistry complete(listOf(completeHub + std::vector { bridge("A1"), bridge("B2") }), portsByDevice);
+    const auto candidates = findCandidates(complete);
+    ASSERT_EQ(candidates.size(), 3u);
+    EXPECT_EQ(candidates[0].variant, Variant::Bridge);
+    EXPECT_EQ(candidates[0].port, "COM5");
+    EXPECT_EQ(candidates[1].port, "COM6");
+    EXPECT_EQ(candidates[2].variant, Variant::Hub);
+    EXPECT_EQ(candidates[2].port, "COM7");
+
+    ScriptedRegistry incomplete(listOf({ hubDevice, hubPort, hubIf00 }), portsByDevice);
+    EXPECT_TRUE(findCandidates(incomplete).empty());
+}
+
 TEST(DeviceNameList, EndsAtTheFirstEmptyNameAndNeverReadsPastTheBuffer)
 {
     using Names = std::vector<std::string_view>;
