@@ -98,6 +98,10 @@ public:
     {
         if (fd_ < 0)
             return;
+        // A pseudo-terminal keeps TIOCEXCL past the last close for as long as
+        // its master lives, which would lock this program out of its own next
+        // open; a real port forgets it anyway.
+        ::ioctl(fd_, TIOCNXCL);
         ::close(fd_); // also drops the flock
         fd_ = -1;
     }

@@ -154,6 +154,7 @@ TEST_F(LinkFixture, FirmwareWordIsHighByteFirst)
 struct BadIdentifyReply {
     const char* name;
     Bytes firstReply;
+    int attemptsBefore; // read attempts that run out before the reply begins
 };
 
 class UnacceptedIdentifyReply : public LinkFixture, public ::testing::WithParamInterface<BadIdentifyReply> { };
@@ -162,10 +163,12 @@ class UnacceptedIdentifyReply : public LinkFixture, public ::testing::WithParamI
 // the second try follows, and with nothing better the adapter is silent.
 TEST_P(UnacceptedIdentifyReply, LeadsToTheSecondTryAndThenToNoAnswer)
 {
-    const Bytes first = GetParam().firstReply;
-    port->adapter = [first, sent = 0](ScriptedPort& p, const Bytes&, std::uint32_t) mutable {
-        if (sent++ == 0)
-            p.incoming.insert(p.incoming.end(), first.begin(), first.end());
+    const BadIdentifyReply& c = GetParam();
+    port->adapter = [c, sent = 0](ScriptedPort& p, const Bytes&, std::uint32_t) mutable {
+        if (sent++ == 0) {
+            p.silence(c.attemptsBefore);
+            p.incoming.insert(p.incoming.end(), c.firstReply.begin(), c.firstReply.end());
+        }
     };
 
     EXPECT_EQ(link->OpenCOMP("ttyX", 1), LinkNoAnswer);
@@ -176,9 +179,10 @@ TEST_P(UnacceptedIdentifyReply, LeadsToTheSecondTryAndThenToNoAnswer)
 }
 
 INSTANTIATE_TEST_SUITE_P(Replies, UnacceptedIdentifyReply,
-    ::testing::Values(BadIdentifyReply { "WrongLengthByte", { CmdIdentify, 2, 0x20, 0x00 } },
-        // Cut after its head: bytes 3 and 4 would read as firmware 0.
-        BadIdentifyReply { "CutAfterHead", { CmdIdentify, 3 } }),
+    ::testing::Values(BadIdentifyReply { "WrongLengthByte", { CmdIdentify, 2, 0x20, 0x00 }, 0 },
+        // Cut after its head in the last attempt, where no later attempt
+        // clears it: bytes 3 and 4 would read as firmware 0.
+        BadIdentifyReply { "CutAfterHeadInTheLastAttempt", { CmdIdentify, 3 }, ReadAttempts - 1 }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LinkFixture, RefusedSpeedChangeInTheSecondTryGivesPortError)
@@ -237,6 +241,7 @@ TEST_F(LinkFixture, ReplyFramesOfEveryLengthAreReadWhole)
 TEST_F(LinkFixture, ReplyCutShortInTheLastAttemptLeavesNoFrameBehind)
 {
     ASSERT_EQ(link->OpenCOMP("ttyX", 0), LinkOk);
+    port->silence(ReadAttempts - 1);
     port->reply({ CmdReadPins, 1 });
 
     EXPECT_FALSE(link->WriteBUFCAN(CmdReadPins, 0, {}));

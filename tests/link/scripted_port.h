@@ -1,6 +1,8 @@
 // A SerialPort whose every call is recorded and whose failures are scripted,
-// for what a pseudo-terminal cannot show: a driver refusing a setting, a short
-// write. Reads come from a queue; an empty queue is a read time-out, at once.
+// for what a pseudo-terminal cannot show or time reliably: a driver refusing a
+// setting, a short write, a reply whose head lands in the last read attempt.
+// Reads come from a queue; a Silence entry or an empty queue is a read
+// time-out, at once.
 #pragma once
 
 #include "serial_port.h"
@@ -24,7 +26,8 @@ public:
     // Calls by name, in order, e.g. "open", "purge", "setSettings".
     std::vector<std::string> calls;
     std::vector<WrittenFrame> writes;
-    std::deque<std::uint8_t> incoming;
+    static constexpr int Silence = -1;
+    std::deque<int> incoming;
     // Fail the nth call (1-based) of a name.
     std::map<std::string, int> failAt;
     std::size_t shortWriteBy = 0;
@@ -34,7 +37,9 @@ public:
     SerialSettings settings { .BaudRate = 9600, .ByteSize = 7, .Parity = 2, .StopBits = 2, .Flags = 0x3011 };
     std::size_t reads = 0;
 
-    void reply(std::initializer_list<std::uint8_t> bytes) { incoming.insert(incoming.end(), bytes); }
+    void reply(std::initializer_list<std::uint8_t> bytes) { incoming.insert(incoming.end(), bytes.begin(), bytes.end()); }
+    // Lets the next reads run out, as a slow adapter would.
+    void silence(int reads) { incoming.insert(incoming.end(), reads, Silence); }
 
     bool open(const std::string&) override { return step("open") && (open_ = true); }
     bool isOpen() const override { return open_; }
@@ -86,9 +91,12 @@ public:
         count = 0;
         if (!open_)
             return false;
-        if (!incoming.empty()) {
-            byte = incoming.front();
-            incoming.pop_front();
+        if (incoming.empty())
+            return true;
+        const int next = incoming.front();
+        incoming.pop_front();
+        if (next != Silence) {
+            byte = static_cast<std::uint8_t>(next);
             count = 1;
         }
         return true;
