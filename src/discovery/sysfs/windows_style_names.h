@@ -1,0 +1,31 @@
+// The names Windows lists for USB devices and for the serial ports on them,
+// built from the USB tree. Every device is listed under the USB device
+// interface, a hub also under the hub interface, and every USB tty as a COM
+// port: ports of composite devices carry their interface number ("&MI_nn"),
+// the bridge chip's port is named by its driver's own bus with the ids
+// joined by "+", any other port is named like its device. The instance part
+// is the device's serial when that is safe in a name and unique among
+// devices of the same ids, else the device's place on the bus.
+#pragma once
+
+#include "usb_tree.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korvan::discovery::sysfs {
+
+struct NamedPort {
+    std::string deviceName;
+    std::string ttyName;
+};
+
+struct DeviceNames {
+    std::vector<std::string> devices;   // sorted
+    std::vector<NamedPort> ports;       // sorted by name
+};
+
+DeviceNames nameDevices(const UsbTree& tree);
+
+} // namespace korvan::discovery::sysfs

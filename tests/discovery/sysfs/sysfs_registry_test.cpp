@@ -1,0 +1,239 @@
+// Device trees of the adapters and of everything around them, each with the
+// names Windows would list and the ports their COM-port keys lead to.
+#include "device_key_path.h"
+#include "sysfs_device_registry.h"
+#include "sysfs_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <functional>
+#include <ostream>
+#include <utility>
+#include <vector>
+
+namespace korvan::discovery {
+namespace {
+
+namespace fs = std::filesystem;
+using fixture::SysfsFixture;
+
+const std::string Usb = "{a5dcbf10-6530-11d2-901f-00c04fb951ed}";
+const std::string Hub = "{f18a0e88-c30c-11d0-8815-00a0c906bed8}";
+const std::string Com = "{86e0d1e0-8089-11d0-9ce4-08003e301f73}";
+
+struct Scenario {
+    std::string title;
+    std::function<void(SysfsFixture&)> build;
+    std::vector<std::string> names;                         // in list order
+    std::vector<std::pair<std::string, std::string>> ports; // COM-port name, tty
+};
+
+std::string keyOf(const std::string& deviceName)
+{
+    return DeviceKeyPath(deviceName) + std::string(DeviceParametersKey);
+}
+
+// Reads the list the way the walk does: names up to the first empty one.
+std::vector<std::string> namesIn(const std::string& list)
+{
+    std::vector<std::string> names;
+    for (const char* name = list.c_str(); *name; name += names.back().size() + 1)
+        names.emplace_back(name);
+    return names;
+}
+
+std::string listOf(const std::vector<std::string>& names)
+{
+    std::string list;
+    for (const auto& name : names)
+        list += name + '\0';
+    return list + '\0';
+}
+
+void addBridgeAdapter(SysfsFixture& sys, const std::string& sysName, const std::string& tty, const char* serial)
+{
+    sys.addUsbDevice({.sysName = sysName, .idVendor = "0403", .idProduct = "6001", .serial = serial});
+    sys.addPortTty(sysName, 0, tty);
+}
+
+void addHubAdapter(SysfsFixture& sys, const std::string& compositeClass)
+{
+    sys.addUsbDevice({.sysName = "1-1", .idVendor = "1a86", .idProduct = "8091", .deviceClass = "09"});
+    sys.addUsbDevice({.sysName = "1-1.1", .idVendor = "1a86", .idProduct = "55d3", .deviceClass = "02",
+                      .interfaceCount = 2, .serial = "5543012345"});
+    sys.addInterfaceTty("1-1.1", 0, "ttyACM0");
+    const bool associated = compositeClass == "ef";
+    sys.addUsbDevice({.sysName = "1-1.2", .idVendor = "1a86", .idProduct = "55d2", .deviceClass = compositeClass,
+                      .deviceSubClass = associated ? "02" : "00", .deviceProtocol = associated ? "01" : "00",
+                      .interfaceCount = 4});
+    sys.addInterfaceTty("1-1.2", 0, "ttyVND0");
+    sys.addInterfaceTty("1-1.2", 2, "ttyVND1");
+}
+
+const Scenario hubAdapterScenario(const std::string& title, const std::string& compositeClass)
+{
+    return {title, [compositeClass](SysfsFixture& sys) { addHubAdapter(sys, compositeClass); },
+            {"USB#VID_1A86&PID_55D2#1&1.2#" + Usb,
+             "USB#VID_1A86&PID_55D3#5543012345#" + Usb,
+             "USB#VID_1A86&PID_8091#1&1#" + Usb,
+             "USB#VID_1A86&PID_8091#1&1#" + Hub,
+             "USB#VID_1A86&PID_55D2&MI_00#1&1.2#" + Com,
+             "USB#VID_1A86&PID_55D2&MI_02#1&1.2#" + Com,
+             "USB#VID_1A86&PID_55D3#5543012345#" + Com},
+            {{"USB#VID_1A86&PID_55D2&MI_00#1&1.2#" + Com, "ttyVND0"},
+             {"USB#VID_1A86&PID_55D2&MI_02#1&1.2#" + Com, "ttyVND1"},
+             {"USB#VID_1A86&PID_55D3#5543012345#" + Com, "ttyACM0"}}};
+}
+
+const std::vector<Scenario> scenarios = {
+    {"BridgeAdapter",
+     [](SysfsFixture& sys) { addBridgeAdapter(sys, "1-1", "ttyUSB0", "A50285BI"); },
+     {"USB#VID_0403&PID_6001#A50285BI#" + Usb,
+      "USBSERIAL#VID_0403+PID_6001+A50285BI#0000#" + Com},
+     {{"USBSERIAL#VID_0403+PID_6001+A50285BI#0000#" + Com, "ttyUSB0"}}},
+
+    hubAdapterScenario("HubAdapterWithInterfaceAssociation", "ef"),
+    hubAdapterScenario("HubAdapterWithPerInterfaceClass", "00"),
+
+    {"NoiseAroundNoAdapter",
+     [](SysfsFixture& sys) {
+         sys.addUsbDevice({.sysName = "usb1", .idVendor = "1d6b", .idProduct = "0002", .deviceClass = "09"});
+         sys.addPlatformTty("ttyS0");
+         sys.addVirtualTty("tty1");
+         sys.addLoopingTty("ttyLOOP");
+         sys.addUsbDevice({.sysName = "1-2", .idVendor = "067b", .idProduct = "2303"});
+         sys.addPortTty("1-2", 0, "ttyUSB1");
+         sys.addUsbDevice({.sysName = "1-3", .idVendor = "046d", .idProduct = "c077"});
+         sys.addUsbDevice({.sysName = "1-4", .idVendor = "0403", .idProduct = "6001", .configured = false});
+         sys.addPortTty("1-4", 0, "ttyUSB2");
+     },
+     {"USB#VID_046D&PID_C077#1&3#" + Usb,
+      "USB#VID_067B&PID_2303#1&2#" + Usb,
+      "USB#VID_1D6B&PID_0002#usb1#" + Usb,
+      "USB#VID_1D6B&PID_0002#usb1#" + Hub,
+      "USB#VID_067B&PID_2303#1&2#" + Com},
+     {{"USB#VID_067B&PID_2303#1&2#" + Com, "ttyUSB1"}}},
+
+    // Clones share serials and some serials would break the key: both fall
+    // back to the place on the bus so that every port stays reachable.
+    {"SerialsUnfitForAName",
+     [](SysfsFixture& sys) {
+         addBridgeAdapter(sys, "1-1", "ttyUSB0", "A50285BI");
+         addBridgeAdapter(sys, "1-2", "ttyUSB1", "A50285BI");
+         sys.addUsbDevice({.sysName = "1-3", .idVendor = "067b", .idProduct = "2303", .serial = "AB#{12}"});
+         sys.addPortTty("1-3", 0, "ttyUSB2");
+     },
+     {"USB#VID_0403&PID_6001#1&1#" + Usb,
+      "USB#VID_0403&PID_6001#1&2#" + Usb,
+      "USB#VID_067B&PID_2303#1&3#" + Usb,
+      "USB#VID_067B&PID_2303#1&3#" + Com,
+      "USBSERIAL#VID_0403+PID_6001+1&1#0000#" + Com,
+      "USBSERIAL#VID_0403+PID_6001+1&2#0000#" + Com},
+     {{"USB#VID_067B&PID_2303#1&3#" + Com, "ttyUSB2"},
+      {"USBSERIAL#VID_0403+PID_6001+1&1#0000#" + Com, "ttyUSB0"},
+      {"USBSERIAL#VID_0403+PID_6001+1&2#0000#" + Com, "ttyUSB1"}}},
+
+    {"EmptyTree", [](SysfsFixture&) {}, {}, {}},
+};
+
+void PrintTo(const Scenario& scenario, std::ostream* out)
+{
+    *out << scenario.title;
+}
+
+class SysfsScenarioTest : public ::testing::TestWithParam<Scenario> {};
+
+TEST_P(SysfsScenarioTest, ListsNamesAndLeadsKeysToPorts)
+{
+    const Scenario& scenario = GetParam();
+    SysfsFixture sys;
+    scenario.build(sys);
+    const SysfsDeviceRegistry registry(sys.sysRoot(), sys.devRoot());
+
+    const std::string list = registry.deviceNameList();
+    EXPECT_EQ(namesIn(list), scenario.names);
+    EXPECT_EQ(list, listOf(scenario.names));
+
+    for (const auto& [name, tty] : scenario.ports)
+        EXPECT_EQ(registry.readPortName(keyOf(name)), (sys.devRoot() / tty).string()) << name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Trees, SysfsScenarioTest, ::testing::ValuesIn(scenarios),
+                         [](const auto& info) { return info.param.title; });
+
+TEST(SysfsDeviceRegistryTest, KeysWithoutAPortHaveNoPortName)
+{
+    SysfsFixture sys;
+    addHubAdapter(sys, "ef");
+    const SysfsDeviceRegistry registry(sys.sysRoot(), sys.devRoot());
+
+    EXPECT_EQ(registry.readPortName(keyOf("USB#VID_1A86&PID_8091#1&1#" + Hub)), std::nullopt);
+    EXPECT_EQ(registry.readPortName(keyOf("USB#VID_1A86&PID_55D2#1&1.2#" + Usb)), std::nullopt);
+    EXPECT_EQ(registry.readPortName(DeviceKeyPath("USB#VID_1A86&PID_55D3#5543012345#" + Com)), std::nullopt);
+}
+
+// A pty slave stands in for a serial device node: it is a real character
+// device that a test may create.
+class PtySlave {
+public:
+    PtySlave()
+        : master_(posix_openpt(O_RDWR | O_NOCTTY))
+    {
+        if (master_ >= 0 && grantpt(master_) == 0 && unlockpt(master_) == 0)
+            path_ = ptsname(master_);
+    }
+    ~PtySlave()
+    {
+        if (master_ >= 0)
+            close(master_);
+    }
+    PtySlave(const PtySlave&) = delete;
+    PtySlave& operator=(const PtySlave&) = delete;
+
+    const std::string& path() const { return path_; }
+
+private:
+    int master_;
+    std::string path_;
+};
+
+TEST(SysfsDeviceRegistryTest, PortNamesAreCharacterDevicesInsideTheDeviceFolder)
+{
+    SysfsFixture sys;
+    PtySlave pty;
+    ASSERT_FALSE(pty.path().empty());
+    const fs::path dev = sys.devRoot();
+    const fs::path slave = pty.path();
+    fs::create_symlink(slave, dev / "ttyPTY");
+    fs::create_directories(dev / "serial/by-id");
+    fs::create_symlink(slave, dev / "serial/by-id/adapter");
+    std::ofstream(dev / "plain") << "not a device\n";
+    fs::create_directories(sys.root() / "outside");
+    fs::create_symlink(slave, sys.root() / "outside/ttyPTY");
+    fs::create_directories(dev.string() + "2");
+    fs::create_symlink(slave, dev.string() + "2/ttyPTY");
+    const SysfsDeviceRegistry registry(sys.sysRoot(), dev);
+
+    const std::vector<std::pair<std::string, bool>> cases = {
+        {(dev / "ttyPTY").string(), true},
+        {(dev / "serial/by-id/adapter").string(), true},
+        {(dev / "plain").string(), false},
+        {(dev / "missing").string(), false},
+        {dev.string(), false},
+        {slave.string(), false},
+        {(dev / "../outside/ttyPTY").string(), false},
+        {dev.string() + "2/ttyPTY", false},
+        {"ttyPTY", false},
+        {"", false},
+    };
+    for (const auto& [value, expected] : cases)
+        EXPECT_EQ(registry.isPortName(value), expected) << value;
+}
+
+} // namespace
+} // namespace korvan::discovery
