@@ -41,6 +41,7 @@ void SwitchPanel::BUTON(std::uint8_t SwitchOn, std::uint8_t PinBit)
 {
     for (int button = 1; button <= ButtonCount; ++button)
         controls_.setButtonEnabled(button, false);
+    controls_.showNow();
     if (link_.OpenCOMP(MainPort, 0) != link::LinkOk)
         return;
 

@@ -20,6 +20,8 @@ public:
     virtual ~PanelControls() = default;
     virtual void setButtonEnabled(int button, bool enabled) = 0;
     virtual void setImageVisible(int image, bool visible) = 0;
+    // Puts the changes so far on screen before an exchange blocks the thread.
+    virtual void showNow() { }
 };
 
 class SwitchPanel {

@@ -1,0 +1,36 @@
+#include "picture_pixmaps.h"
+
+#include "panel/pictures/app_icon.h"
+#include "panel/pictures/line_pictures.h"
+
+#include <QImage>
+
+namespace korvan::panel {
+namespace {
+
+QPixmap pixmapOf(const pictures::PixelBuffer& buffer)
+{
+    const QImage view(buffer.data(), buffer.width(), buffer.height(), buffer.bytesPerLine(),
+        QImage::Format_RGBA8888);
+    return QPixmap::fromImage(view.copy());
+}
+
+} // namespace
+
+QPixmap linePicturePixmap(int imageNumber, qreal devicePixelRatio)
+{
+    const int scale = devicePixelRatio >= 1.5 ? 2 : 1;
+    QPixmap pixmap = pixmapOf(pictures::renderLinePicture(imageNumber, scale));
+    pixmap.setDevicePixelRatio(scale);
+    return pixmap;
+}
+
+QIcon applicationIcon()
+{
+    QIcon icon;
+    for (int size : { 16, 24, 32, 48, 64, 128, 256 })
+        icon.addPixmap(pixmapOf(pictures::renderAppIcon(size)));
+    return icon;
+}
+
+} // namespace korvan::panel

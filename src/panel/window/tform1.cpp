@@ -1,0 +1,180 @@
+#include "tform1.h"
+
+#include "panel/pictures/line_pictures.h"
+#include "picture_pixmaps.h"
+#include "pin_lines.h"
+#include "port_access_hint.h"
+#include "startup_outcome.h"
+
+#include <QFont>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace korvan::panel {
+namespace {
+
+struct Place {
+    int left;
+    int top;
+};
+
+// Left column buttons at x 8 and pictures at x 112, right column at 200 and
+// 304; rows start at y 8, 104 and 200, the OFF button 48 px under the ON
+// button and the picture 4 px under it.
+constexpr std::array<Place, 12> buttonPlaces { { { 8, 8 }, { 8, 56 }, { 8, 104 }, { 8, 152 }, { 8, 200 },
+    { 8, 248 }, { 200, 104 }, { 200, 152 }, { 200, 200 }, { 200, 248 }, { 200, 8 }, { 200, 56 } } };
+constexpr std::array<Place, 12> imagePlaces { { { 112, 12 }, { 112, 12 }, { 112, 108 }, { 112, 108 },
+    { 112, 204 }, { 112, 204 }, { 304, 108 }, { 304, 108 }, { 304, 204 }, { 304, 204 }, { 304, 12 },
+    { 304, 12 } } };
+constexpr int ButtonWidth = 89;
+constexpr int ButtonHeight = 41;
+constexpr int ClientWidth = 390;
+constexpr int ClientHeight = 298;
+
+const PinLine& lineOfButton(int button)
+{
+    for (const PinLine& line : PinLines)
+        if (line.onButton == button || line.offButton == button)
+            return line;
+    return PinLines.front();
+}
+
+const PinLine& lineOfImage(int image)
+{
+    for (const PinLine& line : PinLines)
+        if (line.closedImage == image || line.openImage == image)
+            return line;
+    return PinLines.front();
+}
+
+QFont buttonFont()
+{
+    // Arial where it exists; elsewhere fontconfig substitutes its metric twin.
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(27);
+    font.setBold(true);
+    return font;
+}
+
+} // namespace
+
+TForm1::TForm1(DiscoveryStep discover, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+              | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
+    , discover_(std::move(discover))
+    , panel_(link_, *this)
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QString::fromLatin1(DesignCaption.data(), DesignCaption.size()));
+    setFixedSize(ClientWidth, ClientHeight);
+    setBackgroundRole(QPalette::Button);
+    setAutoFillBackground(true);
+    buildControls();
+}
+
+void TForm1::buildControls()
+{
+    const qreal ratio = devicePixelRatioF();
+    for (int n = 1; n <= 12; ++n) {
+        auto* label = new QLabel(this);
+        const PinLine& line = lineOfImage(n);
+        const bool closed = line.closedImage == n;
+        label->setObjectName(QStringLiteral("Image%1").arg(n));
+        label->setGeometry(imagePlaces[n - 1].left, imagePlaces[n - 1].top, pictures::TileWidth, pictures::TileHeight);
+        label->setPixmap(linePicturePixmap(n, ratio));
+        label->setAccessibleName(QString::fromLatin1(line.label.data(), line.label.size())
+            + (closed ? QStringLiteral(" \u2014 connected") : QStringLiteral(" \u2014 open")));
+        label->setVisible(false);
+        images_[n - 1] = label;
+    }
+    const QFont font = buttonFont();
+    for (int n = 1; n <= 12; ++n) {
+        const PinLine& line = lineOfButton(n);
+        const bool on = line.onButton == n;
+        auto* button = new QPushButton(on ? QStringLiteral("ON") : QStringLiteral("OFF"), this);
+        button->setObjectName(QStringLiteral("Button%1").arg(n));
+        button->setGeometry(buttonPlaces[n - 1].left, buttonPlaces[n - 1].top, ButtonWidth, ButtonHeight);
+        button->setFont(font);
+        button->setAccessibleName(QString::fromLatin1(line.label.data(), line.label.size())
+            + (on ? QStringLiteral(" \u2014 ON") : QStringLiteral(" \u2014 OFF")));
+        button->setEnabled(false);
+        buttons_[n - 1] = button;
+    }
+    for (int n = 1; n < 12; ++n)
+        setTabOrder(buttons_[n - 1], buttons_[n]);
+
+    Button1 = buttons_[0], Button2 = buttons_[1], Button3 = buttons_[2], Button4 = buttons_[3];
+    Button5 = buttons_[4], Button6 = buttons_[5], Button7 = buttons_[6], Button8 = buttons_[7];
+    Button9 = buttons_[8], Button10 = buttons_[9], Button11 = buttons_[10], Button12 = buttons_[11];
+    Image1 = images_[0], Image2 = images_[1], Image3 = images_[2], Image4 = images_[3];
+    Image5 = images_[4], Image6 = images_[5], Image7 = images_[6], Image8 = images_[7];
+    Image9 = images_[8], Image10 = images_[9], Image11 = images_[10], Image12 = images_[11];
+
+    connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
+    connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
+    connect(Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
+    connect(Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
+    connect(Button5, &QPushButton::clicked, this, &TForm1::Button5Click);
+    connect(Button6, &QPushButton::clicked, this, &TForm1::Button6Click);
+    connect(Button7, &QPushButton::clicked, this, &TForm1::Button7Click);
+    connect(Button8, &QPushButton::clicked, this, &TForm1::Button8Click);
+    connect(Button9, &QPushButton::clicked, this, &TForm1::Button9Click);
+    connect(Button10, &QPushButton::clicked, this, &TForm1::Button10Click);
+    connect(Button11, &QPushButton::clicked, this, &TForm1::Button11Click);
+    connect(Button12, &QPushButton::clicked, this, &TForm1::Button12Click);
+}
+
+bool TForm1::FormCreate()
+{
+    const discovery::Discovery found = discover_(link_);
+    panel_.MainPort = found.MainPort;
+    const StartupOutcome outcome = startupOutcome(found.result, found.MainPort, link_.FirmwareVersion);
+    if (!outcome.windowOpens) {
+        showStartupFailure(outcome.message);
+        return false;
+    }
+    setWindowTitle(QString::fromStdString(outcome.caption));
+    StatusUpdate();
+    return true;
+}
+
+void TForm1::showStartupFailure(const std::string& message)
+{
+    QMessageBox box(QMessageBox::NoIcon, QString::fromLatin1(ApplicationTitle), QString::fromStdString(message),
+        QMessageBox::Ok);
+    box.setObjectName(QStringLiteral("StartupMessage"));
+    const link::PortFailure& failure = link_.portFailure();
+    if (message == PortOpenErrorMessage && failure.error == link::PortError::PermissionDenied) {
+        box.setDetailedText(QString::fromStdString(
+            failure.systemText + "\n\n" + link::portAccessHint(panel_.MainPort)));
+    }
+    box.exec();
+}
+
+void TForm1::StatusUpdate()
+{
+    panel_.StatusUpdate();
+}
+
+void TForm1::BUTON(std::uint8_t SwitchOn, std::uint8_t PinBit)
+{
+    panel_.BUTON(SwitchOn, PinBit);
+}
+
+void TForm1::setButtonEnabled(int button, bool enabled)
+{
+    this->button(button)->setEnabled(enabled);
+}
+
+void TForm1::setImageVisible(int image, bool visible)
+{
+    this->image(image)->setVisible(visible);
+}
+
+void TForm1::showNow()
+{
+    repaint();
+}
+
+} // namespace korvan::panel
