@@ -122,14 +122,23 @@ std::vector<Candidate> findCandidates(const DeviceRegistry& registry)
     return candidates;
 }
 
+int probeWithLink(link::AdapterLink& link, const std::string& portName)
+{
+    const int result = link.OpenCOMP(portName, 1);
+    link.CloseCOMP();
+    return result;
+}
+
 Discovery discoverAdapter(const DeviceRegistry& registry, link::AdapterLink& link)
 {
     link.FirmwareVersion = 0;
-    return discoverAdapter(registry, [&link](const std::string& port) {
-        const int result = link.OpenCOMP(port, 1);
-        link.CloseCOMP();
-        return result;
-    });
+    return discoverAdapter(registry, [&link](const std::string& port) { return probeWithLink(link, port); });
+}
+
+Discovery discoverAdapterOn(const std::string& portName, link::AdapterLink& link)
+{
+    link.FirmwareVersion = 0;
+    return { probeWithLink(link, portName), portName };
 }
 
 } // namespace korvan::discovery

@@ -49,8 +49,15 @@ struct Candidate {
 // without probing any: each bridge adapter, then a complete hub adapter.
 std::vector<Candidate> findCandidates(const DeviceRegistry& registry);
 
+// A probe through the link: identification, then the port closed again,
+// whatever came of it.
+int probeWithLink(link::AdapterLink& link, const std::string& portName);
+
 // The walk with probes made through the link: FirmwareVersion starts at 0 and
 // holds the adapter's version after LinkOk, with its line state in ReplyBuf.
 Discovery discoverAdapter(const DeviceRegistry& registry, link::AdapterLink& link);
+
+// The same outcome for one named port, for a device no list names.
+Discovery discoverAdapterOn(const std::string& portName, link::AdapterLink& link);
 
 } // namespace korvan::discovery

@@ -1,5 +1,6 @@
 // The panel's behaviour against a scripted port and a recording front end.
 #include "pin_lines.h"
+#include "startup_outcome.h"
 #include "switch_panel.h"
 
 #include "../link/scripted_port.h"
@@ -250,6 +251,24 @@ TEST(ModelCaption, ChosenByTheTopFourBits)
     };
     for (const auto& [firmware, caption] : cases)
         EXPECT_EQ(modelCaption(firmware), caption) << std::hex << firmware;
+}
+
+TEST(StartupOutcome, OneMessagePerFailureAndACaptionOnSuccess)
+{
+    const StartupOutcome ok = startupOutcome(link::LinkOk, "/dev/ttyUSB0", 0x1ABC);
+    EXPECT_TRUE(ok.windowOpens);
+    EXPECT_EQ(ok.caption, "KORVAN v1.9 SWITCHDESK");
+
+    const std::pair<int, std::string> failures[] {
+        { link::LinkPortError, "COM PORT OPEN ERROR!" },
+        { link::LinkNoAnswer, "KORVAN NOT FOUND ON COM12!" },
+        { 255, "KORVAN NOT FOUND!" },
+    };
+    for (const auto& [result, message] : failures) {
+        const StartupOutcome failed = startupOutcome(result, "COM12", 0x2000);
+        EXPECT_FALSE(failed.windowOpens);
+        EXPECT_EQ(failed.message, message);
+    }
 }
 
 } // namespace

@@ -4,6 +4,14 @@
 
 namespace korvan::panel {
 
+void writeMaskAndReadBack(link::AdapterLink& link, std::uint8_t mask)
+{
+    link.ReplyBuf.fill(0);
+    link.WriteBUFCAN(link::CmdWritePins, 1, { &mask, 1 });
+    link.ReplyBuf.fill(0);
+    link.WriteBUFCAN(link::CmdReadPins, 0, {});
+}
+
 SwitchPanel::SwitchPanel(link::AdapterLink& link, PanelControls& controls)
     : link_(link)
     , controls_(controls)
@@ -45,11 +53,7 @@ void SwitchPanel::BUTON(std::uint8_t SwitchOn, std::uint8_t PinBit)
     if (link_.OpenCOMP(MainPort, 0) != link::LinkOk)
         return;
 
-    const std::uint8_t newMask = switchedMask(PinMask, SwitchOn, PinBit);
-    link_.ReplyBuf.fill(0);
-    link_.WriteBUFCAN(link::CmdWritePins, 1, { &newMask, 1 });
-    link_.ReplyBuf.fill(0);
-    link_.WriteBUFCAN(link::CmdReadPins, 0, {});
+    writeMaskAndReadBack(link_, switchedMask(PinMask, SwitchOn, PinBit));
     link_.CloseCOMP();
     StatusUpdate();
 }

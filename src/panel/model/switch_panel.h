@@ -15,6 +15,10 @@
 
 namespace korvan::panel {
 
+// Over an open link: writes the mask, then asks for the line state, whose
+// reply (if a whole one came) is left in ReplyBuf for the caller to judge.
+void writeMaskAndReadBack(link::AdapterLink& link, std::uint8_t mask);
+
 class PanelControls {
 public:
     virtual ~PanelControls() = default;

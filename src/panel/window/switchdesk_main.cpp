@@ -14,7 +14,6 @@
 
 namespace {
 
-using korvan::discovery::Discovery;
 using korvan::link::AdapterLink;
 
 korvan::panel::DiscoveryStep discoveryStep(const QString& port)
@@ -25,12 +24,7 @@ korvan::panel::DiscoveryStep discoveryStep(const QString& port)
             return korvan::discovery::discoverAdapter(*registry, link);
         };
     }
-    return [port = port.toStdString()](AdapterLink& link) {
-        link.FirmwareVersion = 0;
-        Discovery found { link.OpenCOMP(port, 1), port };
-        link.CloseCOMP();
-        return found;
-    };
+    return [port = port.toStdString()](AdapterLink& link) { return korvan::discovery::discoverAdapterOn(port, link); };
 }
 
 // Centred on the screen by its outer size, frame included.

@@ -22,12 +22,7 @@ namespace {
 
 korvan::panel::DiscoveryStep probeOf(const std::string& port)
 {
-    return [port](AdapterLink& link) {
-        link.FirmwareVersion = 0;
-        Discovery found { link.OpenCOMP(port, 1), port };
-        link.CloseCOMP();
-        return found;
-    };
+    return [port](AdapterLink& link) { return korvan::discovery::discoverAdapterOn(port, link); };
 }
 
 QSet<int> enabledButtons(const TForm1& form)

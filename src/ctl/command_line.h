@@ -1,0 +1,44 @@
+// korvanctl's command line, read into one Invocation before anything else runs.
+//
+// Parsing is pure: it looks at the words only, never at a port or device, so
+// a wrong line name, a malformed mask or an option out of place is reported
+// before the adapter is touched. Options may stand anywhere among the words,
+// as "--port DEVICE" or "--port=DEVICE"; --help and --version end parsing
+// where they stand.
+#pragma once
+
+#include "switch_plan.h"
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace korvan::ctl {
+
+enum class Command { List, Status, Switch, Help, Version };
+
+struct Invocation {
+    Command command = Command::Help;
+    SwitchRequest change {};         // Switch only
+    std::optional<std::string> port; // probe this port instead of discovering one
+    bool json = false;
+    bool probe = false;              // List only: identify each candidate
+};
+
+struct UsageError {
+    std::string message;
+};
+
+// The words after the program name.
+std::variant<Invocation, UsageError> parseCommandLine(std::span<const std::string_view> words);
+
+// A line by its name or its bit number (0 for the lowest bit), as its bit.
+std::optional<std::uint8_t> lineBitByName(std::string_view word);
+
+// 0x00 to 0xFF: hex after 0x or 0X, else decimal; nothing else.
+std::optional<std::uint8_t> parseMask(std::string_view word);
+
+} // namespace korvan::ctl

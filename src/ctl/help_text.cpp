@@ -1,0 +1,66 @@
+#include "help_text.h"
+
+#include "pin_lines.h"
+#include "report_format.h"
+
+#include <bit>
+
+namespace korvan::ctl {
+
+std::string helpText()
+{
+    std::string text =
+        "Usage: korvanctl [OPTIONS] COMMAND [ARGUMENTS]\n"
+        "Switches the lines of a KORVAN adapter from the command line.\n"
+        "\n"
+        "Commands:\n"
+        "  list              list the adapters discovery would probe: variant and port;\n"
+        "                    talks to no port unless --probe is given\n"
+        "  status            identify the adapter and print its firmware and line state\n"
+        "  on LINE...        connect the lines named, in one write\n"
+        "  off LINE...       open the lines named, in one write\n"
+        "  set MASK          write a whole mask, 0x00 to 0xFF (hex after 0x, or decimal)\n"
+        "\n"
+        "Options:\n"
+        "  --port DEVICE     probe this port instead of discovering the adapter\n"
+        "  --probe           with list: identify each candidate (firmware, generation,\n"
+        "                    lines offered, or the probe's error)\n"
+        "  --json            print one JSON value on stdout instead of text\n"
+        "  --help            show this text\n"
+        "  --version         show the version\n"
+        "\n"
+        "Lines (by name or bit number):\n";
+    for (const panel::PinLine& line : panel::PinLines) {
+        std::string name(line.name);
+        name.resize(9, ' ');
+        text += "  " + name + "bit " + std::to_string(std::countr_zero(line.bit)) + "  " + maskByte(line.bit) + "  "
+            + std::string(line.label) + "\n";
+    }
+    text +=
+        "Firmware below 0x1000 switches pin15 only; other lines are refused and nothing\n"
+        "is written. Bits 6 and 7 carry no line and are written back as reported.\n"
+        "\n"
+        "Output: status, on, off and set print the state the adapter reported last:\n"
+        "  port /dev/ttyUSB0\n"
+        "  firmware 0x2000 (KORVAN v2.0 SWITCHDESK)\n"
+        "  mask 0x05\n"
+        "  pin15    connected   pin 15 to pins 4 and 5\n"
+        "  kline    open        K-LINE TX to pin 15\n"
+        "  ...\n"
+        "list prints one row per candidate: variant, port, and with --probe the\n"
+        "firmware and lines offered, or \"error: ...\".\n"
+        "Errors and hints go to stderr.\n"
+        "\n"
+        "Exit status:\n"
+        "  0  success\n"
+        "  2  wrong command line (nothing was sent)\n"
+        "  3  no adapter found\n"
+        "  4  the port could not be opened\n"
+        "  5  the adapter did not answer, or its reply was not valid\n"
+        "  6  a line this firmware does not switch (nothing was written)\n";
+    return text;
+}
+
+std::string versionText() { return "korvanctl " KORVAN_VERSION "\n"; }
+
+} // namespace korvan::ctl

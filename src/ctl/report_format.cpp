@@ -1,0 +1,187 @@
+#include "report_format.h"
+
+#include "pin_lines.h"
+
+#include <algorithm>
+#include <bit>
+
+namespace korvan::ctl {
+namespace {
+
+constexpr char hexDigits[] = "0123456789abcdef";
+
+std::string hex(unsigned value, int digits)
+{
+    std::string text = "0x";
+    for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4)
+        text += hexDigits[(value >> shift) & 0xF];
+    return text;
+}
+
+
+std::string padded(std::string_view text, std::size_t width)
+{
+    std::string cell(text);
+    cell.resize(std::max(width, cell.size() + 1), ' ');
+    return cell;
+}
+
+std::string_view variantName(discovery::Variant variant)
+{
+    return variant == discovery::Variant::Bridge ? "bridge" : "hub";
+}
+
+// Length of the valid UTF-8 sequence at the start of text, 0 if there is none.
+std::size_t utf8SequenceLength(std::string_view text)
+{
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(0);
+    std::size_t length = 0;
+    unsigned char low = 0x80, high = 0xBF; // the range of the second byte
+    if (lead >= 0xC2 && lead <= 0xDF)
+        length = 2;
+    else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        low = lead == 0xE0 ? 0xA0 : 0x80;  // no overlong forms
+        high = lead == 0xED ? 0x9F : 0xBF; // no surrogates
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF; // nothing above U+10FFFF
+    }
+    if (length == 0 || text.size() < length || byte(1) < low || byte(1) > high)
+        return 0;
+    for (std::size_t i = 2; i < length; ++i) {
+        if (byte(i) < 0x80 || byte(i) > 0xBF)
+            return 0;
+    }
+    return length;
+}
+
+std::string stateText(const AdapterState& state)
+{
+    const bool allLines = panel::offersAllLines(state.firmware);
+    std::string text = "port " + state.port + "\n";
+    text += "firmware " + firmwareWord(state.firmware) + " (" + std::string(panel::modelCaption(state.firmware)) + ")\n";
+    text += "mask " + maskByte(state.mask) + "\n";
+    for (const panel::PinLine& line : panel::PinLines) {
+        text += padded(line.name, 9) + padded((state.mask & line.bit) ? "connected" : "open", 12);
+        text += line.label;
+        if (!allLines && line.bit != panel::AlwaysOfferedBit)
+            text += " (not switchable on this firmware)";
+        text += '\n';
+    }
+    return text;
+}
+
+std::string stateJson(const AdapterState& state)
+{
+    std::string json = "{\"port\": " + jsonString(state.port);
+    json += ", \"firmware\": \"" + firmwareWord(state.firmware) + "\"";
+    json += ", \"generation\": " + jsonString(panel::modelCaption(state.firmware));
+    json += ", \"mask\": \"" + maskByte(state.mask) + "\"";
+    json += ", \"lines\": {";
+    const char* separator = "";
+    for (const panel::PinLine& line : panel::PinLines) {
+        json += separator + jsonString(line.name) + ": " + ((state.mask & line.bit) ? "true" : "false");
+        separator = ", ";
+    }
+    return json + "}}\n";
+}
+
+std::string offeredLines(std::uint16_t firmware)
+{
+    std::string names;
+    for (const panel::PinLine& line : panel::PinLines) {
+        if (panel::offersAllLines(firmware) || line.bit == panel::AlwaysOfferedBit)
+            names += (names.empty() ? "" : ",") + std::string(line.name);
+    }
+    return names;
+}
+
+std::string candidateText(const ListedCandidate& listed)
+{
+    const std::string& port = listed.candidate.port;
+    std::string text = padded(variantName(listed.candidate.variant), 7) + (port.empty() ? "(no port)" : port);
+    if (listed.probe && listed.probe->firmware) {
+        const std::uint16_t firmware = *listed.probe->firmware;
+        text += "  firmware " + firmwareWord(firmware) + " (" + std::string(panel::modelCaption(firmware)) + ")";
+        text += "  lines " + offeredLines(firmware);
+    } else if (listed.probe) {
+        text += "  error: " + listed.probe->error;
+    }
+    return text + '\n';
+}
+
+std::string candidateJson(const ListedCandidate& listed)
+{
+    std::string json = "{\"variant\": " + jsonString(variantName(listed.candidate.variant));
+    json += ", \"port\": " + jsonString(listed.candidate.port);
+    if (listed.probe && listed.probe->firmware) {
+        const std::uint16_t firmware = *listed.probe->firmware;
+        json += ", \"firmware\": \"" + firmwareWord(firmware) + "\"";
+        json += ", \"generation\": " + jsonString(panel::modelCaption(firmware));
+    } else if (listed.probe) {
+        json += ", \"error\": " + jsonString(listed.probe->error);
+    }
+    return json + "}";
+}
+
+} // namespace
+
+std::string firmwareWord(std::uint16_t firmware) { return hex(firmware, 4); }
+std::string maskByte(std::uint8_t mask) { return hex(mask, 2); }
+
+std::string formatState(const AdapterState& state, bool json)
+{
+    return json ? stateJson(state) : stateText(state);
+}
+
+std::string formatCandidates(std::span<const ListedCandidate> candidates, bool json)
+{
+    std::string text = json ? "[" : "";
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        if (json)
+            text += (i ? ", " : "") + candidateJson(candidates[i]);
+        else
+            text += candidateText(candidates[i]);
+    }
+    return json ? text + "]\n" : text;
+}
+
+std::string namesOfBits(std::uint8_t bits)
+{
+    std::string names;
+    const auto add = [&names](std::string_view name) { names += (names.empty() ? "" : ", ") + std::string(name); };
+    for (const panel::PinLine& line : panel::PinLines) {
+        if (bits & line.bit) {
+            add(line.name);
+            bits &= static_cast<std::uint8_t>(~line.bit);
+        }
+    }
+    for (; bits; bits &= static_cast<std::uint8_t>(bits - 1))
+        add("bit " + std::to_string(std::countr_zero(bits)));
+    return names;
+}
+
+std::string jsonString(std::string_view text)
+{
+    std::string json = "\"";
+    while (!text.empty()) {
+        const auto byte = static_cast<unsigned char>(text[0]);
+        std::size_t taken = 1;
+        if (byte == '"' || byte == '\\')
+            json += {'\\', text[0]};
+        else if (byte >= 0x20 && byte < 0x7F)
+            json += text[0];
+        else if (const std::size_t length = byte >= 0x80 ? utf8SequenceLength(text) : 0) {
+            json += text.substr(0, length);
+            taken = length;
+        } else
+            json += "\\u00" + std::string { hexDigits[byte >> 4], hexDigits[byte & 0xF] };
+        text.remove_prefix(taken);
+    }
+    return json + "\"";
+}
+
+} // namespace korvan::ctl

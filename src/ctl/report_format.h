@@ -1,0 +1,56 @@
+// What korvanctl prints on stdout, as plain text or as JSON.
+//
+// Every function here turns reported facts into text and does nothing else,
+// so the shapes are fixed by these few functions alone. Plain text is one
+// "key value" line per fact and one aligned row per line; JSON is a single
+// object or array on one line, hex numbers in lower case, with every string
+// escaped so that any byte a port name may hold still gives valid JSON.
+#pragma once
+
+#include "discovery.h"
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace korvan::ctl {
+
+// The line state the adapter reported last, and who reported it.
+struct AdapterState {
+    std::string port;
+    std::uint16_t firmware = 0;
+    std::uint8_t mask = 0;
+};
+
+// What identifying a candidate gave: its firmware word, or why not.
+struct ProbeOutcome {
+    std::optional<std::uint16_t> firmware;
+    std::string error;
+};
+
+struct ListedCandidate {
+    discovery::Candidate candidate;
+    std::optional<ProbeOutcome> probe; // only when probing was asked for
+};
+
+// Each ends with a newline.
+std::string formatState(const AdapterState& state, bool json);
+std::string formatCandidates(std::span<const ListedCandidate> candidates, bool json);
+
+// A firmware word as printed everywhere: 0x and four lower-case hex digits.
+std::string firmwareWord(std::uint16_t firmware);
+// A mask as printed everywhere: 0x and two lower-case hex digits.
+std::string maskByte(std::uint8_t mask);
+
+// The names of the lines among bits, then "bit N" for any bit without a line,
+// separated by ", ".
+std::string namesOfBits(std::uint8_t bits);
+
+// A JSON string literal, quotes included. Valid UTF-8 passes unchanged; '"',
+// '\', control characters and every byte outside valid UTF-8 become \u00XX
+// escapes (the latter read as Latin-1, so no byte is lost).
+std::string jsonString(std::string_view text);
+
+} // namespace korvan::ctl

@@ -1,0 +1,28 @@
+// The mask a switching command writes, decided from what the adapter reported.
+//
+// The window's rule holds here too: a new mask is always built from the state
+// the adapter reported last, never from what was asked before, so bits the
+// command does not name (bits 6 and 7 included) travel back unchanged. Lines
+// the firmware does not switch are refused as a whole; a plan with refused
+// lines writes nothing.
+#pragma once
+
+#include <cstdint>
+
+namespace korvan::ctl {
+
+enum class SwitchKind { On, Off, Set };
+
+struct SwitchRequest {
+    SwitchKind kind = SwitchKind::Set;
+    std::uint8_t value = 0; // On, Off: the bits of the lines named; Set: the whole mask
+};
+
+struct SwitchPlan {
+    std::uint8_t mask = 0;    // what to write
+    std::uint8_t refused = 0; // bits the firmware may not change; non-zero writes nothing
+};
+
+SwitchPlan planSwitch(const SwitchRequest& request, std::uint8_t reported, std::uint16_t firmware);
+
+} // namespace korvan::ctl

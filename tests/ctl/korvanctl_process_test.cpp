@@ -1,0 +1,148 @@
+// The real executable, end to end: its streams and its exit status as a
+// shell or a test bench sees them.
+#include "simulated_adapter.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <regex>
+
+namespace korvan::ctl {
+namespace {
+
+using sim::SimulatedAdapter;
+
+struct Finished {
+    int exit = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs korvanctl to its end; with a user id, as that user.
+Finished runTool(std::vector<std::string> words, std::optional<uid_t> asUser = std::nullopt)
+{
+    std::array<int, 2> out {}, err {};
+    if (::pipe2(out.data(), O_CLOEXEC) != 0 || ::pipe2(err.data(), O_CLOEXEC) != 0)
+        throw std::runtime_error("pipe");
+    words.insert(words.begin(), KORVANCTL_TOOL);
+    std::vector<char*> argv;
+    for (auto& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(out[1], STDOUT_FILENO);
+        ::dup2(err[1], STDERR_FILENO);
+        if (asUser && (::setgroups(0, nullptr) != 0 || ::setgid(*asUser) != 0 || ::setuid(*asUser) != 0))
+            ::_exit(127);
+        ::execv(KORVANCTL_TOOL, argv.data());
+        ::_exit(127);
+    }
+    ::close(out[1]);
+    ::close(err[1]);
+
+    Finished finished;
+    std::array<pollfd, 2> streams { { { out[0], POLLIN, 0 }, { err[0], POLLIN, 0 } } };
+    std::array<std::string*, 2> texts { &finished.out, &finished.err };
+    int open = 2;
+    while (open > 0 && ::poll(streams.data(), streams.size(), 10'000) > 0) {
+        for (std::size_t i = 0; i < streams.size(); ++i) {
+            if (streams[i].fd < 0 || streams[i].revents == 0)
+                continue;
+            char buffer[4096];
+            const ssize_t n = ::read(streams[i].fd, buffer, sizeof buffer);
+            if (n > 0) {
+                texts[i]->append(buffer, static_cast<std::size_t>(n));
+            } else {
+                ::close(streams[i].fd);
+                streams[i].fd = -1;
+                --open;
+            }
+        }
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    finished.exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return finished;
+}
+
+struct EndToEnd {
+    const char* name;
+    std::uint16_t firmware;
+    std::vector<std::string> words; // "PORT" stands for the simulator's path
+    int exit;
+    const char* out;                // a regular expression over the whole of stdout
+    const char* err;                // a fragment of stderr, or empty for none at all
+    std::uint8_t maskAfter;
+};
+
+TEST(KorvanctlProcess, EndsWithTheStatusThatSaysWhatHappened)
+{
+    const EndToEnd cases[] {
+        { "set", 0x2000, { "--port", "PORT", "set", "0x05" }, 0,
+          "port /dev/\\S+\nfirmware 0x2000 \\(KORVAN v2.0 SWITCHDESK\\)\nmask 0x05\n(\\S+ +(connected|open) +.+\n){6}",
+          "", 0x05 },
+        { "status as JSON", 0x3001, { "status", "--json", "--port", "PORT" }, 0,
+          "\\{\"port\": \"/dev/\\S+\", \"firmware\": \"0x3001\", \"generation\": \"KORVAN SWITCHDESK\", "
+          "\"mask\": \"0x00\", \"lines\": \\{[^{}]+\\}\\}\n",
+          "", 0x00 },
+        { "unknown line", 0x2000, { "--port", "PORT", "on", "pin2" }, 2, "", "unknown line 'pin2'", 0x00 },
+        { "line not offered", 0x0105, { "--port", "PORT", "on", "kline" }, 6, "", "refused: kline", 0x00 },
+        { "no such port", 0x2000, { "--port", "/dev/korvan-no-such-port", "status" }, 4, "",
+          "/dev/korvan-no-such-port: No such file or directory", 0x00 },
+        { "version", 0x2000, { "--version" }, 0, "korvanctl \\d+\\.\\d+\\.\\d+\n", "", 0x00 },
+    };
+    for (const EndToEnd& c : cases) {
+        SCOPED_TRACE(c.name);
+        SimulatedAdapter adapter({ .firmware = c.firmware });
+        std::vector<std::string> words = c.words;
+        std::replace(words.begin(), words.end(), std::string("PORT"), adapter.slavePath());
+
+        const Finished finished = runTool(words);
+
+        EXPECT_EQ(finished.exit, c.exit);
+        EXPECT_TRUE(std::regex_match(finished.out, std::regex(c.out))) << finished.out;
+        if (*c.err) {
+            EXPECT_NE(finished.err.find(c.err), std::string::npos) << finished.err;
+        } else {
+            EXPECT_EQ(finished.err, "");
+        }
+        EXPECT_EQ(adapter.mask(), c.maskAfter);
+    }
+}
+
+// A node its user may not open; as root, the tool runs as nobody instead.
+TEST(KorvanctlProcess, APortRefusedByPermissionsEndsWith4AndHintsAtTheFix)
+{
+    char dir[] = "/tmp/korvanctl-denied-XXXXXX";
+    ASSERT_NE(::mkdtemp(dir), nullptr);
+    const std::string node = std::string(dir) + "/ttyUSB0";
+    std::ofstream(node).put('x');
+    const bool root = ::geteuid() == 0;
+    ASSERT_EQ(::chmod(dir, 0755), 0);
+    ASSERT_EQ(::chmod(node.c_str(), root ? 0600 : 0000), 0);
+
+    const Finished finished = runTool({ "--port", node, "status" }, root ? std::optional<uid_t>(65534) : std::nullopt);
+
+    EXPECT_EQ(finished.exit, 4);
+    EXPECT_EQ(finished.out, "");
+    EXPECT_NE(finished.err.find(node + ": Permission denied"), std::string::npos) << finished.err;
+    EXPECT_NE(finished.err.find("/usr/lib/udev/rules.d/60-korvan-switchdesk.rules"), std::string::npos)
+        << finished.err;
+    std::filesystem::remove_all(dir);
+}
+
+} // namespace
+} // namespace korvan::ctl

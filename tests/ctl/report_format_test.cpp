@@ -1,0 +1,117 @@
+// What the tool prints for given facts, as text and as JSON.
+#include "report_format.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace korvan::ctl {
+namespace {
+
+using discovery::Variant;
+
+TEST(KorvanctlReportFormat, StateAsText)
+{
+    EXPECT_EQ(formatState({ "/dev/pts/3", 0x2000, 0x49 }, false),
+              "port /dev/pts/3\n"
+              "firmware 0x2000 (KORVAN v2.0 SWITCHDESK)\n"
+              "mask 0x49\n"
+              "pin15    connected   pin 15 to pins 4 and 5\n"
+              "kline    open        K-LINE TX to pin 15\n"
+              "pin1     connected   pin 1 to pins 4 and 5\n"
+              "pin9     open        pin 9 to pins 4 and 5\n"
+              "ddl-tx   open        DDL-TX on pin 13\n"
+              "ddl-clk  open        DDL-CLK on pin 10\n");
+}
+
+TEST(KorvanctlReportFormat, StateOnOldFirmwareMarksTheLinesItDoesNotSwitch)
+{
+    const std::string text = formatState({ "COM3", 0x0105, 0x02 }, false);
+    EXPECT_NE(text.find("firmware 0x0105 (KORVAN v1.0-v1.4 SWITCHDESK)\n"), std::string::npos);
+    EXPECT_NE(text.find("pin15    open        pin 15 to pins 4 and 5\n"), std::string::npos);
+    EXPECT_NE(text.find("kline    connected   K-LINE TX to pin 15 (not switchable on this firmware)\n"),
+              std::string::npos);
+}
+
+TEST(KorvanctlReportFormat, StateAsJson)
+{
+    EXPECT_EQ(formatState({ "/dev/ttyUSB0", 0x2000, 0x3F }, true),
+              R"({"port": "/dev/ttyUSB0", "firmware": "0x2000", "generation": "KORVAN v2.0 SWITCHDESK", )"
+              R"("mask": "0x3f", "lines": {"pin15": true, "kline": true, "pin1": true, "pin9": true, )"
+              R"("ddl-tx": true, "ddl-clk": true}})"
+              "\n");
+    // Old firmware still reports every bit as the adapter gave it.
+    EXPECT_EQ(formatState({ "COM3", 0x00AB, 0xC2 }, true),
+              R"({"port": "COM3", "firmware": "0x00ab", "generation": "KORVAN v1.0-v1.4 SWITCHDESK", )"
+              R"("mask": "0xc2", "lines": {"pin15": false, "kline": true, "pin1": false, "pin9": false, )"
+              R"("ddl-tx": false, "ddl-clk": false}})"
+              "\n");
+}
+
+struct ListCase {
+    const char* name;
+    std::vector<ListedCandidate> candidates;
+    const char* text;
+    const char* json;
+};
+
+TEST(KorvanctlReportFormat, Candidates)
+{
+    const ListCase cases[] {
+        { "none", {}, "", "[]\n" },
+        { "not probed",
+          { { { Variant::Bridge, "/dev/ttyUSB0" }, std::nullopt }, { { Variant::Hub, "" }, std::nullopt } },
+          "bridge /dev/ttyUSB0\n"
+          "hub    (no port)\n",
+          R"([{"variant": "bridge", "port": "/dev/ttyUSB0"}, {"variant": "hub", "port": ""}])"
+          "\n" },
+        { "probed",
+          { { { Variant::Bridge, "/dev/ttyUSB0" }, ProbeOutcome { 0x0105, {} } },
+            { { Variant::Bridge, "/dev/ttyUSB1" }, ProbeOutcome { std::nullopt, "no answer" } },
+            { { Variant::Hub, "/dev/ttyACM0" }, ProbeOutcome { 0x3001, {} } } },
+          "bridge /dev/ttyUSB0  firmware 0x0105 (KORVAN v1.0-v1.4 SWITCHDESK)  lines pin15\n"
+          "bridge /dev/ttyUSB1  error: no answer\n"
+          "hub    /dev/ttyACM0  firmware 0x3001 (KORVAN SWITCHDESK)  lines pin15,kline,pin1,pin9,ddl-tx,ddl-clk\n",
+          R"([{"variant": "bridge", "port": "/dev/ttyUSB0", "firmware": "0x0105", )"
+          R"("generation": "KORVAN v1.0-v1.4 SWITCHDESK"}, )"
+          R"({"variant": "bridge", "port": "/dev/ttyUSB1", "error": "no answer"}, )"
+          R"({"variant": "hub", "port": "/dev/ttyACM0", "firmware": "0x3001", "generation": "KORVAN SWITCHDESK"}])"
+          "\n" },
+    };
+    for (const ListCase& c : cases) {
+        EXPECT_EQ(formatCandidates(c.candidates, false), c.text) << c.name;
+        EXPECT_EQ(formatCandidates(c.candidates, true), c.json) << c.name;
+    }
+}
+
+TEST(KorvanctlReportFormat, JsonStringsHoldAnyByte)
+{
+    const std::pair<std::string, std::string> cases[] {
+        { "", R"("")" },
+        { "/dev/pts/3", R"("/dev/pts/3")" },
+        { "a\"b\\c/d", R"("a\"b\\c/d")" },
+        { std::string("\n\t\x01\x1f\x7f", 5), R"("\u000a\u0009\u0001\u001f\u007f")" },
+        { std::string("a\0b", 3), R"("a\u0000b")" },
+        { "\xc3\xa9 \xe2\x82\xac \xf0\x9f\x94\x8c", "\"\xc3\xa9 \xe2\x82\xac \xf0\x9f\x94\x8c\"" },
+        { "\xff", R"("\u00ff")" },
+        { "\x80x", R"("\u0080x")" },           // continuation byte without a lead
+        { "\xc3", R"("\u00c3")" },             // sequence cut at the end
+        { "\xc3(", R"("\u00c3(")" },           // lead followed by no continuation
+        { "\xc0\xaf", R"("\u00c0\u00af")" },   // overlong '/'
+        { "\xe0\x80\xaf", R"("\u00e0\u0080\u00af")" },
+        { "\xed\xa0\x80", R"("\u00ed\u00a0\u0080")" }, // surrogate
+        { "\xf4\x90\x80\x80", R"("\u00f4\u0090\u0080\u0080")" }, // above U+10FFFF
+    };
+    for (const auto& [text, json] : cases)
+        EXPECT_EQ(jsonString(text), json) << testing::PrintToString(text);
+}
+
+TEST(KorvanctlReportFormat, NamesOfBits)
+{
+    EXPECT_EQ(namesOfBits(0x00), "");
+    EXPECT_EQ(namesOfBits(0x0A), "kline, pin1");
+    EXPECT_EQ(namesOfBits(0xC1), "pin15, bit 6, bit 7");
+}
+
+} // namespace
+} // namespace korvan::ctl
