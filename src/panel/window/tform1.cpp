@@ -111,18 +111,13 @@ void TForm1::buildControls()
     Image5 = images_[4], Image6 = images_[5], Image7 = images_[6], Image8 = images_[7];
     Image9 = images_[8], Image10 = images_[9], Image11 = images_[10], Image12 = images_[11];
 
-    connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
-    connect(Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
-    connect(Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
-    connect(Button5, &QPushButton::clicked, this, &TForm1::Button5Click);
-    connect(Button6, &QPushButton::clicked, this, &TForm1::Button6Click);
-    connect(Button7, &QPushButton::clicked, this, &TForm1::Button7Click);
-    connect(Button8, &QPushButton::clicked, this, &TForm1::Button8Click);
-    connect(Button9, &QPushButton::clicked, this, &TForm1::Button9Click);
-    connect(Button10, &QPushButton::clicked, this, &TForm1::Button10Click);
-    connect(Button11, &QPushButton::clicked, this, &TForm1::Button11Click);
-    connect(Button12, &QPushButton::clicked, this, &TForm1::Button12Click);
+    using ClickHandler = void (TForm1::*)();
+    static constexpr std::array<ClickHandler, 12> clickHandlers { &TForm1::Button1Click, &TForm1::Button2Click,
+        &TForm1::Button3Click, &TForm1::Button4Click, &TForm1::Button5Click, &TForm1::Button6Click,
+        &TForm1::Button7Click, &TForm1::Button8Click, &TForm1::Button9Click, &TForm1::Button10Click,
+        &TForm1::Button11Click, &TForm1::Button12Click };
+    for (int n = 0; n < 12; ++n)
+        connect(buttons_[n], &QPushButton::clicked, this, clickHandlers[n]);
 }
 
 bool TForm1::FormCreate()
