@@ -9,6 +9,7 @@
 // link does not stage keep what the driver last reported.
 #include "serial_port.h"
 
+#define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
 #include <algorithm>
@@ -23,6 +24,7 @@ PortError portErrorFromCode(DWORD code)
     switch (code) {
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
         return PortError::NotFound;
     case ERROR_ACCESS_DENIED:
     case ERROR_SHARING_VIOLATION:
@@ -33,6 +35,7 @@ PortError portErrorFromCode(DWORD code)
     case ERROR_DEVICE_NOT_CONNECTED:
     case ERROR_BAD_COMMAND:
     case ERROR_OPERATION_ABORTED:
+    case ERROR_GEN_FAILURE:
         return PortError::Disconnected;
     case ERROR_SEM_TIMEOUT:
         return PortError::TimedOut;

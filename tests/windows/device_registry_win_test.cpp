@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
 #include <optional>

@@ -10,6 +10,7 @@
 #include "device_names.h"
 #include "device_registry.h"
 
+#define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
 #include <algorithm>
