@@ -2,14 +2,18 @@
 //
 // The port is opened non-blocking and every wait is a poll() bounded by the
 // time-outs the link set, so a silent or vanished device costs a bounded,
-// sleeping wait and never a spin. Exclusivity takes both TIOCEXCL (which root
+// sleeping wait and never a spin. The link reads one byte per call; the port
+// takes whatever has arrived in one read() and hands it out from a buffer,
+// so a reply costs one wait and one read, not three calls per byte. Exclusivity takes both TIOCEXCL (which root
 // ignores) and flock (which it does not), so two opens of one port never
 // interleave their frames. A device that disappears shows as a hang-up, an
 // EIO, or a readable descriptor that reads 0 bytes; each fails the read at
 // once.
-#include "line_speed.h"
+#include "line_settings.h"
 #include "serial_port.h"
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -104,9 +108,14 @@ public:
         ::ioctl(fd_, TIOCNXCL);
         ::close(fd_); // also drops the flock
         fd_ = -1;
+        dropReceived();
     }
 
-    bool purge() override { return check(::tcflush(fd_, TCIOFLUSH)); }
+    bool purge() override
+    {
+        dropReceived();
+        return check(::tcflush(fd_, TCIOFLUSH));
+    }
 
     // Linux keeps no per-port line-event mask or queue sizes to set.
     bool clearEventMask() override { return checkOpen(); }
@@ -114,45 +123,14 @@ public:
 
     bool getSettings(SerialSettings& settings) override
     {
-        termios tio {};
-        if (::tcgetattr(fd_, &tio) != 0)
-            return fail(errno);
-        std::uint32_t baud = 0;
-        if (const int err = readLineSpeed(fd_, baud))
-            return fail(err);
-        settings.BaudRate = baud;
-        settings.ByteSize = byteSizeOf(tio.c_cflag);
-        settings.Parity = (tio.c_cflag & PARENB) ? ((tio.c_cflag & PARODD) ? 1 : 2) : NoParity;
-        settings.StopBits = (tio.c_cflag & CSTOPB) ? 2 : OneStopBit;
-        settings.Flags = LineFlag::Binary;
-        if (tio.c_iflag & INPCK)
-            settings.Flags |= LineFlag::ParityCheck;
-        if (tio.c_cflag & CRTSCTS)
-            settings.Flags |= LineFlag::OutxCtsFlow | LineFlag::RtsHandshake;
-        if (tio.c_iflag & IXON)
-            settings.Flags |= LineFlag::OutX;
-        if (tio.c_iflag & IXOFF)
-            settings.Flags |= LineFlag::InX;
-        return true;
+        const int err = readLineSettings(fd_, settings);
+        return err == 0 ? true : fail(err);
     }
 
     bool setSettings(const SerialSettings& settings) override
     {
-        termios tio {};
-        if (::tcgetattr(fd_, &tio) != 0)
-            return fail(errno);
-        makeRaw(tio, settings);
-        if (::tcsetattr(fd_, TCSANOW, &tio) != 0)
-            return fail(errno);
-        if (const int err = setLineSpeed(fd_, settings.BaudRate))
+        if (const int err = applyLineSettings(fd_, settings))
             return fail(err);
-        // Drivers may round to what their divisor can make; a speed the driver
-        // cannot come near is refused rather than used off-rate.
-        std::uint32_t actual = 0;
-        if (const int err = readLineSpeed(fd_, actual))
-            return fail(err);
-        if (!withinTolerance(actual, settings.BaudRate))
-            return fail(EINVAL);
         setModemLines(settings.Flags);
         return true;
     }
@@ -199,91 +177,44 @@ public:
         count = 0;
         if (!checkOpen())
             return false;
+        // Waiting first costs nothing when bytes are there already and saves a
+        // read that would only say "not yet" when they are not.
         const int waitMs = readWaitMs(timeouts_);
-        const auto deadline = Clock::now() + std::chrono::milliseconds(waitMs < 0 ? 0 : waitMs);
+        const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(waitMs, 0));
+        while (receivedBegin_ == receivedEnd_) {
+            const Wait wait = waitFor(POLLIN, waitMs < 0 ? -1 : remainingMs(deadline));
+            if (wait == Wait::TimedOut)
+                return true;
+            if (wait == Wait::Failed || !fillReceived())
+                return false;
+        }
+        byte = received_[receivedBegin_++];
+        count = 1;
+        return true;
+    }
+
+    const PortFailure& lastFailure() const override { return failure_; }
+
+private:
+    // Takes what has arrived; false when the device is gone.
+    bool fillReceived()
+    {
         for (;;) {
-            const ssize_t n = ::read(fd_, &byte, 1);
-            if (n == 1) {
-                count = 1;
+            const ssize_t n = ::read(fd_, received_.data(), received_.size());
+            if (n > 0) {
+                receivedBegin_ = 0;
+                receivedEnd_ = static_cast<std::size_t>(n);
                 return true;
             }
             if (n == 0)
                 return fail(EIO); // readable yet empty: the device is gone
             if (errno == EINTR)
                 continue;
-            if (errno != EAGAIN)
-                return fail(errno);
-            const int left = waitMs < 0 ? -1 : remainingMs(deadline);
-            const Wait wait = left == 0 ? Wait::TimedOut : waitFor(POLLIN, left);
-            if (wait == Wait::TimedOut)
-                return true;
-            if (wait == Wait::Failed)
-                return false;
+            return errno == EAGAIN ? true : fail(errno);
         }
     }
 
-    const PortFailure& lastFailure() const override { return failure_; }
-
-private:
-    static std::uint8_t byteSizeOf(tcflag_t cflag)
-    {
-        switch (cflag & CSIZE) {
-        case CS5:
-            return 5;
-        case CS6:
-            return 6;
-        case CS7:
-            return 7;
-        default:
-            return 8;
-        }
-    }
-
-    static tcflag_t sizeFlag(std::uint8_t byteSize)
-    {
-        switch (byteSize) {
-        case 5:
-            return CS5;
-        case 6:
-            return CS6;
-        case 7:
-            return CS7;
-        default:
-            return CS8;
-        }
-    }
-
-    // Raw: no echo, no CR/LF translation, no signal characters, no output
-    // processing, so every byte value reaches the other side unchanged.
-    static void makeRaw(termios& tio, const SerialSettings& s)
-    {
-        tio.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON
-                                             | IXOFF | IXANY | INPCK);
-        tio.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-        tio.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
-        tio.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS | HUPCL);
-        tio.c_cflag |= sizeFlag(s.ByteSize) | CLOCAL | CREAD;
-        if (s.Parity != NoParity)
-            tio.c_cflag |= PARENB | (s.Parity == 1 ? PARODD : 0);
-        if (s.StopBits != OneStopBit)
-            tio.c_cflag |= CSTOPB;
-        if (s.Flags & LineFlag::ParityCheck)
-            tio.c_iflag |= INPCK;
-        if (s.Flags & (LineFlag::OutxCtsFlow | LineFlag::RtsHandshake))
-            tio.c_cflag |= CRTSCTS;
-        if (s.Flags & LineFlag::OutX)
-            tio.c_iflag |= IXON;
-        if (s.Flags & LineFlag::InX)
-            tio.c_iflag |= IXOFF;
-        tio.c_cc[VMIN] = 1;
-        tio.c_cc[VTIME] = 0;
-    }
-
-    static bool withinTolerance(std::uint32_t actual, std::uint32_t wanted)
-    {
-        const std::uint64_t diff = actual > wanted ? actual - wanted : wanted - actual;
-        return diff * 50 <= wanted; // 2 %
-    }
+    void dropReceived() { receivedBegin_ = receivedEnd_ = 0; }
 
     // A pseudo-terminal has no modem lines and says so with ENOTTY or EINVAL;
     // only a real port's DTR and RTS matter to the adapter.
@@ -342,6 +273,9 @@ private:
     std::string path_;
     SerialTimeouts timeouts_ {};
     PortFailure failure_ {};
+    std::array<std::uint8_t, 4096> received_ {};
+    std::size_t receivedBegin_ = 0;
+    std::size_t receivedEnd_ = 0;
 };
 
 } // namespace

@@ -2,7 +2,7 @@
 
 #include <array>
 #include <cmath>
-#include <numbers>
+#include <algorithm>
 #include <stdexcept>
 
 namespace korvan::pictures {
@@ -12,35 +12,54 @@ namespace {
 constexpr double RimInner = 0.86;
 constexpr double CentreDot = 0.20;
 constexpr double SectorsStart = 0.32;
-constexpr double SectorHalfAngle = 30.0;
-constexpr std::array SectorDirections{90.0, 210.0, 330.0}; // degrees, counter-clockwise from the right
+constexpr std::array EdgeRadii{1.0, RimInner, SectorsStart, CentreDot};
+
+// The sectors are 60 degrees wide around these unit directions (up, lower
+// left, lower right): a point lies in one when its direction is within 30
+// degrees, that is when its dot product with the direction is at least
+// cos 30 times its distance. No trigonometry per sample keeps start-up quick.
+constexpr double Cos30 = 0.86602540378443865;
+struct Direction {
+    double u;
+    double v;
+};
+constexpr std::array<Direction, 3> SectorDirections{{{0.0, 1.0}, {-Cos30, -0.5}, {Cos30, -0.5}}};
+// The sectors' sides lie on three lines through the centre, at 0, 60 and 120
+// degrees; each is given by its unit normal.
+constexpr std::array<Direction, 3> SideNormals{{{0.0, 1.0}, {-Cos30, 0.5}, {-Cos30, -0.5}}};
 
 constexpr int SamplesPerSide = 8;
 
 enum class Ink { None, Black, Yellow };
 
-bool inSector(double u, double v)
-{
-    const double angle = std::atan2(v, u) * 180.0 / std::numbers::pi;
-    for (double direction : SectorDirections) {
-        const double offset = std::remainder(angle - direction, 360.0);
-        if (std::abs(offset) <= SectorHalfAngle)
-            return true;
-    }
-    return false;
-}
-
 // u to the right, v upwards, both in disc radii from the centre.
 Ink inkAt(double u, double v)
 {
-    const double r = std::hypot(u, v);
-    if (r > 1.0)
+    const double r2 = u * u + v * v;
+    if (r2 > 1.0)
         return Ink::None;
-    if (r >= RimInner || r <= CentreDot)
+    if (r2 >= RimInner * RimInner || r2 <= CentreDot * CentreDot)
         return Ink::Black;
-    if (r < SectorsStart)
+    if (r2 < SectorsStart * SectorsStart)
         return Ink::Yellow;
-    return inSector(u, v) ? Ink::Black : Ink::Yellow;
+    const double r = std::sqrt(r2);
+    for (const Direction& d : SectorDirections) {
+        if (u * d.u + v * d.v >= Cos30 * r)
+            return Ink::Black;
+    }
+    return Ink::Yellow;
+}
+
+// How far the point is from the nearest place where the ink may change.
+double distanceToAnEdge(double u, double v)
+{
+    const double r = std::sqrt(u * u + v * v);
+    double nearest = 2.0;
+    for (double edge : EdgeRadii)
+        nearest = std::min(nearest, std::abs(r - edge));
+    for (const Direction& n : SideNormals)
+        nearest = std::min(nearest, std::abs(u * n.u + v * n.v));
+    return nearest;
 }
 
 struct Coverage {
@@ -50,10 +69,21 @@ struct Coverage {
     int inked() const { return black + yellow; }
 };
 
+constexpr int SampleCount = SamplesPerSide * SamplesPerSide;
+
 Coverage sample(int x, int y, int size)
 {
     const double radius = size / 2.0;
     Coverage coverage;
+    // No edge within reach of the pixel's corners: every sample would agree.
+    const double cu = (x + 0.5 - radius) / radius;
+    const double cv = (radius - y - 0.5) / radius;
+    if (distanceToAnEdge(cu, cv) > 0.75 / radius) {
+        const Ink ink = inkAt(cu, cv);
+        coverage.black = ink == Ink::Black ? SampleCount : 0;
+        coverage.yellow = ink == Ink::Yellow ? SampleCount : 0;
+        return coverage;
+    }
     for (int sy = 0; sy < SamplesPerSide; ++sy) {
         for (int sx = 0; sx < SamplesPerSide; ++sx) {
             const double px = x + (sx + 0.5) / SamplesPerSide;
@@ -67,8 +97,6 @@ Coverage sample(int x, int y, int size)
     }
     return coverage;
 }
-
-constexpr int SampleCount = SamplesPerSide * SamplesPerSide;
 
 Rgba classicColour(const Coverage& coverage)
 {

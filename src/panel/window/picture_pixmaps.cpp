@@ -28,7 +28,8 @@ QPixmap linePicturePixmap(int imageNumber, qreal devicePixelRatio)
 QIcon applicationIcon()
 {
     QIcon icon;
-    for (int size : { 16, 24, 32, 48, 64, 128, 256 })
+    // Title bars and task bars use these; larger ones come from the installed icon theme.
+    for (int size : { 16, 24, 32, 48, 64 })
         icon.addPixmap(pixmapOf(pictures::renderAppIcon(size)));
     return icon;
 }

@@ -1,0 +1,196 @@
+// What one switching costs through the adapter link, beside the least it could cost.
+//
+// Both benchmarks talk to one simulated adapter over one pseudo-terminal, so
+// both pay the same kernel path and the same two wake-ups of the simulator's
+// thread per cycle. The cycle is exactly what a click does: OpenCOMP without
+// identify, the write-pins and read-pins exchanges, CloseCOMP. The floor moves
+// the same bytes with the fewest calls a program could get away with: open,
+// one ioctl for raw mode and speed, write, a read that sleeps until the
+// 3-byte reply is there, twice, close. The ratio of the medians is the link's
+// own overhead. Repetitions are many, short and run in random order, so a
+// change in the machine's load falls on both alike. A silent identification
+// is timed last: it waits about 1.2 s, and the calling thread's CPU time
+// shows whether those waits sleep.
+#include "adapter_link.h"
+#include "protocol.h"
+#include "simulated_adapter.h"
+
+#include <benchmark/benchmark.h>
+
+#include <asm/termbits.h>
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <ctime>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace korvan;
+
+constexpr std::uint8_t SwitchedMask = 0x08;
+constexpr int Repetitions = 60;
+constexpr double SecondsPerRepetition = 0.03;
+
+void switchingCycle(benchmark::State& state, const std::string& port)
+{
+    link::AdapterLink adapterLink;
+    for (auto _ : state) {
+        if (adapterLink.OpenCOMP(port, 0) != link::LinkOk) {
+            state.SkipWithError("OpenCOMP failed");
+            break;
+        }
+        const bool written = adapterLink.WriteBUFCAN(link::CmdWritePins, 1, { &SwitchedMask, 1 });
+        const bool read = adapterLink.WriteBUFCAN(link::CmdReadPins, 0, {});
+        adapterLink.CloseCOMP();
+        if (!written || !read) {
+            state.SkipWithError("no reply from the simulated adapter");
+            break;
+        }
+    }
+}
+
+// Raw 8N1 at the adapter's speed, staged once; applying it is one ioctl.
+termios2 rawLineSettings(const std::string& port)
+{
+    termios2 tio {};
+    const int fd = ::open(port.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::ioctl(fd, TCGETS2, &tio);
+        ::close(fd);
+    }
+    tio.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF | IXANY | INPCK);
+    tio.c_oflag &= ~OPOST;
+    tio.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+    tio.c_cflag &= ~(CSIZE | PARENB | CSTOPB | CRTSCTS | CBAUD | (CBAUD << IBSHIFT));
+    tio.c_cflag |= CS8 | CLOCAL | CREAD | BOTHER | (BOTHER << IBSHIFT);
+    tio.c_ispeed = link::NormalBaud;
+    tio.c_ospeed = link::NormalBaud;
+    // A read returns with whatever has arrived, or empty after a second, so a
+    // simulator that fails to answer fails the run instead of hanging it.
+    tio.c_cc[VMIN] = 0;
+    tio.c_cc[VTIME] = 10;
+    return tio;
+}
+
+bool exchange(int fd, std::array<std::uint8_t, 3> request, std::size_t requestLength, std::uint8_t expectedCode)
+{
+    if (::write(fd, request.data(), requestLength) != static_cast<ssize_t>(requestLength))
+        return false;
+    std::array<std::uint8_t, 3> reply {};
+    for (std::size_t got = 0; got < reply.size();) {
+        const ssize_t n = ::read(fd, reply.data() + got, reply.size() - got);
+        if (n <= 0)
+            return false;
+        got += static_cast<std::size_t>(n);
+    }
+    return reply[0] == expectedCode;
+}
+
+void barePosixFloor(benchmark::State& state, const std::string& port)
+{
+    const termios2 raw = rawLineSettings(port);
+    for (auto _ : state) {
+        const int fd = ::open(port.c_str(), O_RDWR | O_NOCTTY);
+        const bool ok = fd >= 0 && ::ioctl(fd, TCSETS2, &raw) == 0
+            && exchange(fd, { link::CmdWritePins, 1, SwitchedMask }, 3, link::CmdWritePins)
+            && exchange(fd, { link::CmdReadPins, 0, 0 }, 2, link::CmdReadPins);
+        if (fd >= 0)
+            ::close(fd);
+        if (!ok) {
+            state.SkipWithError("bare exchange failed");
+            break;
+        }
+    }
+}
+
+// The console output as usual, keeping each benchmark's median real time.
+class MedianKeeper final : public benchmark::ConsoleReporter {
+public:
+    // Colour only on a terminal, as the library's own reporter does.
+    MedianKeeper()
+        : ConsoleReporter(::isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular)
+    {
+    }
+
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median" && !run.error_occurred)
+                medians[run.run_name.function_name] = run.GetAdjustedRealTime();
+        }
+    }
+
+    std::map<std::string, double> medians;
+};
+
+double threadCpuMs()
+{
+    timespec t {};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+void measureSilentIdentification()
+{
+    sim::SimulatedAdapter silent({ .speeds = {} });
+    link::AdapterLink adapterLink;
+    const double cpuBefore = threadCpuMs();
+    const auto wallBefore = std::chrono::steady_clock::now();
+    const int result = adapterLink.OpenCOMP(silent.slavePath(), 1);
+    const auto wall = std::chrono::steady_clock::now() - wallBefore;
+    const double cpu = threadCpuMs() - cpuBefore;
+    adapterLink.CloseCOMP();
+    if (result != link::LinkNoAnswer)
+        std::printf("silent_identify_result: %d (expected %d)\n", result, link::LinkNoAnswer);
+    std::printf("silent_identify_wall_ms: %lld\n",
+        static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(wall).count()));
+    std::printf("silent_identify_cpu_ms: %.1f\n", cpu);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Interleaving is the default here; a flag given on the command line still wins.
+    std::vector<char*> args { argv[0], const_cast<char*>("--benchmark_enable_random_interleaving=true") };
+    args.insert(args.end(), argv + 1, argv + argc);
+    int argCount = static_cast<int>(args.size());
+    benchmark::Initialize(&argCount, args.data());
+    if (benchmark::ReportUnrecognizedArguments(argCount, args.data()))
+        return 1;
+
+    const sim::SimulatedAdapter adapter({ .firmware = 0x2000, .mask = 0x00 });
+    const std::string& port = adapter.slavePath();
+    for (auto* registered : { benchmark::RegisterBenchmark("switching_cycle", switchingCycle, port),
+             benchmark::RegisterBenchmark("bare_posix_floor", barePosixFloor, port) }) {
+        registered->UseRealTime()
+            ->Repetitions(Repetitions)
+            ->MinTime(SecondsPerRepetition)
+            ->ReportAggregatesOnly(true)
+            ->Unit(benchmark::kMicrosecond);
+    }
+
+    MedianKeeper reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    std::fflush(stdout);
+
+    measureSilentIdentification();
+    const auto cycle = reporter.medians.find("switching_cycle");
+    const auto floor = reporter.medians.find("bare_posix_floor");
+    if (cycle == reporter.medians.end() || floor == reporter.medians.end() || floor->second <= 0) {
+        std::printf("cycle_vs_floor: unavailable\n");
+        return 1;
+    }
+    std::printf("cycle_vs_floor: %.2f\n", cycle->second / floor->second);
+    return 0;
+}
