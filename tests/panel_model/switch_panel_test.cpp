@@ -268,7 +268,20 @@ TEST(StartupOutcome, OneMessagePerFailureAndACaptionOnSuccess)
         const StartupOutcome failed = startupOutcome(result, "COM12", 0x2000);
         EXPECT_FALSE(failed.windowOpens);
         EXPECT_EQ(failed.message, message);
+        EXPECT_TRUE(failed.details.empty());
     }
+}
+
+TEST(StartupOutcome, APortRefusedForPermissionsKeepsItsMessageAndAddsTheFix)
+{
+    const link::PortFailure refused { link::PortError::PermissionDenied, "/dev/ttyUSB0: Permission denied" };
+    const StartupOutcome failed = startupOutcome(link::LinkPortError, "/dev/ttyUSB0", 0, refused);
+    EXPECT_EQ(failed.message, "COM PORT OPEN ERROR!");
+    EXPECT_EQ(failed.details.rfind("/dev/ttyUSB0: Permission denied\n\n", 0), 0u);
+    EXPECT_NE(failed.details.find("60-korvan-switchdesk.rules"), std::string::npos);
+
+    const link::PortFailure busy { link::PortError::InUse, "/dev/ttyUSB0: Device or resource busy" };
+    EXPECT_TRUE(startupOutcome(link::LinkPortError, "/dev/ttyUSB0", 0, busy).details.empty());
 }
 
 } // namespace

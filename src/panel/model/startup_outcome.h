@@ -2,6 +2,8 @@
 // message the user gets before the program ends.
 #pragma once
 
+#include "serial_port.h"
+
 #include <cstdint>
 #include <string>
 
@@ -11,9 +13,12 @@ struct StartupOutcome {
     bool windowOpens = false;
     std::string caption; // when the window opens
     std::string message; // when it does not
+    std::string details; // what the system said and how to fix it, when that helps
 };
 
-StartupOutcome startupOutcome(int discoveryResult, const std::string& MainPort, std::uint16_t FirmwareVersion);
+// portFailure: why the last open failed, when the result is LinkPortError.
+StartupOutcome startupOutcome(int discoveryResult, const std::string& MainPort, std::uint16_t FirmwareVersion,
+    const link::PortFailure& portFailure = {});
 
 // The caption of every start-up message and the program's name in the task bar.
 inline constexpr const char* ApplicationTitle = "KORVAN SWITCHDESK";

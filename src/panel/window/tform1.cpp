@@ -3,10 +3,10 @@
 #include "panel/pictures/line_pictures.h"
 #include "picture_pixmaps.h"
 #include "pin_lines.h"
-#include "port_access_hint.h"
 #include "startup_outcome.h"
 
 #include <QFont>
+#include <QIcon>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -124,9 +124,10 @@ bool TForm1::FormCreate()
 {
     const discovery::Discovery found = discover_(link_);
     panel_.MainPort = found.MainPort;
-    const StartupOutcome outcome = startupOutcome(found.result, found.MainPort, link_.FirmwareVersion);
+    const StartupOutcome outcome
+        = startupOutcome(found.result, found.MainPort, link_.FirmwareVersion, link_.portFailure());
     if (!outcome.windowOpens) {
-        showStartupFailure(outcome.message);
+        showStartupFailure(outcome);
         return false;
     }
     setWindowTitle(QString::fromStdString(outcome.caption));
@@ -134,16 +135,15 @@ bool TForm1::FormCreate()
     return true;
 }
 
-void TForm1::showStartupFailure(const std::string& message)
+void TForm1::showStartupFailure(const StartupOutcome& outcome)
 {
-    QMessageBox box(QMessageBox::NoIcon, QString::fromLatin1(ApplicationTitle), QString::fromStdString(message),
-        QMessageBox::Ok);
+    QMessageBox box(QMessageBox::NoIcon, QString::fromLatin1(ApplicationTitle),
+        QString::fromStdString(outcome.message), QMessageBox::Ok);
     box.setObjectName(QStringLiteral("StartupMessage"));
-    const link::PortFailure& failure = link_.portFailure();
-    if (message == PortOpenErrorMessage && failure.error == link::PortError::PermissionDenied) {
-        box.setDetailedText(QString::fromStdString(
-            failure.systemText + "\n\n" + link::portAccessHint(panel_.MainPort)));
-    }
+    // Some desktop styles put a glyph on dialog buttons; this box has none.
+    box.button(QMessageBox::Ok)->setIcon(QIcon());
+    if (!outcome.details.empty())
+        box.setDetailedText(QString::fromStdString(outcome.details));
     box.exec();
 }
 

@@ -8,6 +8,7 @@
 
 #include "adapter_link.h"
 #include "discovery.h"
+#include "startup_outcome.h"
 #include "switch_panel.h"
 
 #include <QWidget>
@@ -56,7 +57,7 @@ private:
     void showNow() override;
 
     void buildControls();
-    void showStartupFailure(const std::string& message);
+    void showStartupFailure(const StartupOutcome& outcome);
 
     QPushButton* Button1;
     QPushButton* Button2;

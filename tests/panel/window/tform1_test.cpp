@@ -65,7 +65,8 @@ void closeMessageBoxWhenShown(SeenMessage& seen, CloseBy how)
             return;
         poll->stop();
         poll->deleteLater();
-        seen = { box->windowTitle(), box->text(), box->icon() == QMessageBox::NoIcon,
+        seen = { box->windowTitle(), box->text(),
+            box->icon() == QMessageBox::NoIcon && box->buttons().front()->icon().isNull(),
             int(box->buttons().size()) };
         switch (how) {
         case CloseBy::OkButton:
