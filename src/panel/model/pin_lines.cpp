@@ -2,17 +2,34 @@
 
 #include "protocol.h"
 
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+
 namespace korvan::panel {
+
+const PinLine& lineOfButton(int button)
+{
+    const auto it = std::find_if(PinLines.begin(), PinLines.end(),
+        [button](const PinLine& line) { return line.onButton == button || line.offButton == button; });
+    if (it == PinLines.end())
+        throw std::out_of_range("no button " + std::to_string(button));
+    return *it;
+}
+
+const PinLine& lineOfImage(int image)
+{
+    const auto it = std::find_if(PinLines.begin(), PinLines.end(),
+        [image](const PinLine& line) { return line.closedImage == image || line.openImage == image; });
+    if (it == PinLines.end())
+        throw std::out_of_range("no image " + std::to_string(image));
+    return *it;
+}
 
 ButtonAction actionOfButton(int button)
 {
-    for (const PinLine& line : PinLines) {
-        if (line.onButton == button)
-            return { 1, line.bit };
-        if (line.offButton == button)
-            return { 0, line.bit };
-    }
-    return { 0, 0 };
+    const PinLine& line = lineOfButton(button);
+    return { std::uint8_t(line.onButton == button ? 1 : 0), line.bit };
 }
 
 std::string_view modelCaption(std::uint16_t firmware)

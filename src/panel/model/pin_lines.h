@@ -37,6 +37,10 @@ inline constexpr std::array<PinLine, 6> PinLines { {
 inline constexpr std::uint8_t AlwaysOfferedBit = 0x01;
 inline constexpr int ButtonCount = 12;
 
+// The line of ButtonN or ImageN (1 to 12).
+const PinLine& lineOfButton(int button);
+const PinLine& lineOfImage(int image);
+
 // The line a button switches, and whether it switches it on.
 struct ButtonAction {
     std::uint8_t switchOn;

@@ -32,22 +32,6 @@ constexpr int ButtonHeight = 41;
 constexpr int ClientWidth = 390;
 constexpr int ClientHeight = 298;
 
-const PinLine& lineOfButton(int button)
-{
-    for (const PinLine& line : PinLines)
-        if (line.onButton == button || line.offButton == button)
-            return line;
-    return PinLines.front();
-}
-
-const PinLine& lineOfImage(int image)
-{
-    for (const PinLine& line : PinLines)
-        if (line.closedImage == image || line.openImage == image)
-            return line;
-    return PinLines.front();
-}
-
 QFont buttonFont()
 {
     // Arial where it exists; elsewhere fontconfig substitutes its metric twin.
