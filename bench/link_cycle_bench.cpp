@@ -2,18 +2,21 @@
 //
 // Both benchmarks talk to one simulated adapter over one pseudo-terminal, so
 // both pay the same kernel path and the same two wake-ups of the simulator's
-// thread per cycle. The cycle is exactly what a click does: OpenCOMP without
-// identify, the write-pins and read-pins exchanges, CloseCOMP. The floor moves
-// the same bytes with the fewest calls a program could get away with: open,
-// one ioctl for raw mode and speed, write, a read that sleeps until the
-// 3-byte reply is there, twice, close. The ratio of the medians is the link's
+// thread per exchange. The cycle is exactly what a click does, the core's
+// switching cycle: open without identify, read the line state, write the mask
+// built from it, read the state back, close. The floor moves the same bytes
+// with the fewest calls a program could get away with: open, one ioctl for
+// raw mode and speed, write, a read that sleeps until the 3-byte reply is
+// there, three times, close. The ratio of the medians is the link's
 // own overhead. Repetitions are many, short and run in random order, so a
 // change in the machine's load falls on both alike. A silent identification
 // is timed last: it waits about 1.2 s, and the calling thread's CPU time
 // shows whether those waits sleep.
 #include "adapter_link.h"
+#include "adapter_lines.h"
 #include "protocol.h"
 #include "simulated_adapter.h"
+#include "switch_cycle.h"
 
 #include <benchmark/benchmark.h>
 
@@ -35,23 +38,18 @@ namespace {
 
 using namespace korvan;
 
-constexpr std::uint8_t SwitchedMask = 0x08;
+constexpr std::uint8_t SwitchedBit = 0x08;
 constexpr int Repetitions = 60;
 constexpr double SecondsPerRepetition = 0.03;
 
 void switchingCycle(benchmark::State& state, const std::string& port)
 {
     link::AdapterLink adapterLink;
+    const core::MaskDecision switchOn = [](std::uint8_t current) { return core::switchedMask(current, true, SwitchedBit); };
     for (auto _ : state) {
-        if (adapterLink.OpenCOMP(port, 0) != link::LinkOk) {
-            state.SkipWithError("OpenCOMP failed");
-            break;
-        }
-        const bool written = adapterLink.WriteBUFCAN(link::CmdWritePins, 1, { &SwitchedMask, 1 });
-        const bool read = adapterLink.WriteBUFCAN(link::CmdReadPins, 0, {});
-        adapterLink.CloseCOMP();
-        if (!written || !read) {
-            state.SkipWithError("no reply from the simulated adapter");
+        const core::SwitchOutcome outcome = core::runSwitchCycle(adapterLink, port, switchOn);
+        if (outcome.failure != core::SwitchFailure::None) {
+            state.SkipWithError("the switching cycle failed");
             break;
         }
     }
@@ -100,7 +98,8 @@ void barePosixFloor(benchmark::State& state, const std::string& port)
     for (auto _ : state) {
         const int fd = ::open(port.c_str(), O_RDWR | O_NOCTTY);
         const bool ok = fd >= 0 && ::ioctl(fd, TCSETS2, &raw) == 0
-            && exchange(fd, { link::CmdWritePins, 1, SwitchedMask }, 3, link::CmdWritePins)
+            && exchange(fd, { link::CmdReadPins, 0, 0 }, 2, link::CmdReadPins)
+            && exchange(fd, { link::CmdWritePins, 1, SwitchedBit }, 3, link::CmdWritePins)
             && exchange(fd, { link::CmdReadPins, 0, 0 }, 2, link::CmdReadPins);
         if (fd >= 0)
             ::close(fd);
@@ -145,12 +144,13 @@ void measureSilentIdentification()
     link::AdapterLink adapterLink;
     const double cpuBefore = threadCpuMs();
     const auto wallBefore = std::chrono::steady_clock::now();
-    const int result = adapterLink.OpenCOMP(silent.slavePath(), 1);
+    const link::ResultCode result = adapterLink.OpenCOMP(silent.slavePath(), link::Identify::Yes);
     const auto wall = std::chrono::steady_clock::now() - wallBefore;
     const double cpu = threadCpuMs() - cpuBefore;
     adapterLink.CloseCOMP();
-    if (result != link::LinkNoAnswer)
-        std::printf("silent_identify_result: %d (expected %d)\n", result, link::LinkNoAnswer);
+    if (result != link::ResultCode::LinkNoAnswer)
+        std::printf("silent_identify_result: %d (expected %d)\n", static_cast<int>(result),
+            static_cast<int>(link::ResultCode::LinkNoAnswer));
     std::printf("silent_identify_wall_ms: %lld\n",
         static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(wall).count()));
     std::printf("silent_identify_cpu_ms: %.1f\n", cpu);

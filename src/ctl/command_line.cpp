@@ -1,6 +1,6 @@
 #include "command_line.h"
 
-#include "pin_lines.h"
+#include "adapter_lines.h"
 
 #include <algorithm>
 #include <charconv>
@@ -10,14 +10,14 @@ namespace korvan::ctl {
 
 std::optional<std::uint8_t> lineBitByName(std::string_view word)
 {
-    for (const panel::PinLine& line : panel::PinLines) {
+    for (const core::AdapterLine& line : core::AdapterLines) {
         if (word == line.name)
             return line.bit;
     }
     if (word.size() == 1 && word[0] >= '0' && word[0] <= '7') {
         const auto bit = static_cast<std::uint8_t>(1u << (word[0] - '0'));
-        const bool isLine = std::any_of(panel::PinLines.begin(), panel::PinLines.end(),
-                                        [bit](const panel::PinLine& line) { return line.bit == bit; });
+        const bool isLine = std::any_of(core::AdapterLines.begin(), core::AdapterLines.end(),
+                                        [bit](const core::AdapterLine& line) { return line.bit == bit; });
         if (isLine)
             return bit;
     }

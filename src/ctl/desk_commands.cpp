@@ -1,10 +1,9 @@
 #include "desk_commands.h"
 
+#include "adapter_lines.h"
 #include "discovery.h"
-#include "switch_panel.h"
-#include "pin_lines.h"
-#include "port_access_hint.h"
-#include "report_format.h"
+#include "startup_decision.h"
+#include "switch_cycle.h"
 
 #include <vector>
 
@@ -12,6 +11,21 @@ namespace korvan::ctl {
 namespace {
 
 constexpr const char* Prefix = "korvanctl: ";
+
+ExitCode exitCodeOf(link::ResultCode result)
+{
+    switch (result) {
+    case link::ResultCode::LinkOk:
+        return ExitSuccess;
+    case link::ResultCode::LinkPortError:
+        return ExitPortFailure;
+    case link::ResultCode::LinkNoAnswer:
+        return ExitSilent;
+    case link::ResultCode::AdapterNotFound:
+        return ExitNotFound;
+    }
+    return ExitNotFound;
+}
 
 } // namespace
 
@@ -22,56 +36,36 @@ Desk::Desk(RegistryFactory registry, Console console, bool json)
 {
 }
 
-ExitCode Desk::portFailed(const std::string& port)
+core::Identification Desk::identify(const std::optional<std::string>& port, core::AfterProbe after)
 {
-    const link::PortFailure& failure = link_.portFailure();
-    console_.err << Prefix << "cannot open the port: " << failure.systemText << '\n';
-    if (failure.error == link::PortError::PermissionDenied)
-        console_.err << link::portAccessHint(port);
-    return ExitPortFailure;
+    return port ? core::identifyOnPort(*port, link_, after) : core::identifyBySearch(*registry_(), link_, after);
 }
 
-Desk::Identified Desk::identify(const std::optional<std::string>& port)
+ExitCode Desk::judge(const core::Identification& identified)
 {
-    Identified found;
-    const discovery::Discovery discovered
-        = port ? discovery::discoverAdapterOn(*port, link_) : discovery::discoverAdapter(*registry_(), link_);
-    found.port = discovered.MainPort;
-    const int result = discovered.result;
-
-    if (result == discovery::AdapterNotFound) {
-        console_.err << Prefix << "no adapter found\n";
-        found.exit = ExitNotFound;
-    } else if (result == link::LinkPortError) {
-        found.exit = portFailed(found.port);
-    } else if (result != link::LinkOk) {
-        console_.err << Prefix << "no answer from an adapter on " << found.port << '\n';
-        found.exit = ExitSilent;
-    } else if (const auto mask = panel::statusMask(link_.ReplyBuf)) {
-        found.mask = *mask;
-    } else {
-        console_.err << Prefix << "the adapter on " << found.port << " reported no line state\n";
-        found.exit = ExitSilent;
-    }
-    return found;
+    const std::string reason = core::failureReason(identified);
+    if (reason.empty())
+        return ExitSuccess;
+    console_.err << Prefix << reason << '\n' << core::failureAdvice(identified);
+    // An adapter that answered but gave no valid line state counts as silent.
+    return identified.result == link::ResultCode::LinkOk ? ExitSilent : exitCodeOf(identified.result);
 }
 
 ProbeOutcome Desk::probe(const std::string& port)
 {
+    const core::Identification identified = core::identifyOnPort(port, link_);
     ProbeOutcome outcome;
-    if (port.empty()) {
-        outcome.error = "the system names no port for it";
-        return outcome;
-    }
-    const int result = discovery::probeWithLink(link_, port);
-    if (result == link::LinkOk) {
-        outcome.firmware = link_.FirmwareVersion;
-    } else if (result == link::LinkPortError) {
-        outcome.error = link_.portFailure().systemText;
-        if (link_.portFailure().error == link::PortError::PermissionDenied)
-            console_.err << link::portAccessHint(port);
-    } else {
+    switch (identified.result) {
+    case link::ResultCode::LinkOk:
+        outcome.firmware = identified.firmware;
+        break;
+    case link::ResultCode::LinkPortError:
+        outcome.error = identified.failure.systemText;
+        console_.err << core::failureAdvice(identified);
+        break;
+    default:
         outcome.error = "no answer";
+        break;
     }
     return outcome;
 }
@@ -94,38 +88,46 @@ ExitCode Desk::list(bool probeEach)
 
 ExitCode Desk::status(const std::optional<std::string>& port)
 {
-    const Identified found = identify(port);
-    if (found.exit == ExitSuccess)
-        console_.out << formatState({ found.port, link_.FirmwareVersion, found.mask }, json_);
-    return found.exit;
+    const core::Identification identified = identify(port, core::AfterProbe::Close);
+    const ExitCode exit = judge(identified);
+    if (exit == ExitSuccess)
+        console_.out << formatState({ identified.port, identified.firmware, *identified.lineState }, json_);
+    return exit;
 }
 
 ExitCode Desk::change(const std::optional<std::string>& port, const SwitchRequest& request)
 {
-    const Identified found = identify(port);
-    if (found.exit != ExitSuccess)
-        return found.exit;
-
-    const std::uint16_t firmware = link_.FirmwareVersion;
-    const SwitchPlan plan = planSwitch(request, found.mask, firmware);
-    if (plan.refused) {
-        console_.err << Prefix << "firmware " << firmwareWord(firmware) << " switches only "
-                     << namesOfBits(panel::AlwaysOfferedBit) << "; refused: " << namesOfBits(plan.refused) << '\n';
-        return ExitNotOffered;
+    const core::Identification identified = identify(port, core::AfterProbe::KeepOpen);
+    const ExitCode exit = judge(identified);
+    if (exit != ExitSuccess) {
+        link_.CloseCOMP();
+        return exit;
     }
 
-    if (link_.OpenCOMP(found.port, 0) != link::LinkOk)
-        return portFailed(found.port);
-    panel::writeMaskAndReadBack(link_, plan.mask);
+    const std::uint16_t firmware = identified.firmware;
+    std::uint8_t refused = 0;
+    const core::SwitchOutcome outcome
+        = core::switchFromState(link_, *identified.lineState, [&](std::uint8_t current) -> std::optional<std::uint8_t> {
+              const SwitchPlan plan = planSwitch(request, current, firmware);
+              refused = plan.refused;
+              if (plan.refused)
+                  return std::nullopt;
+              return plan.mask;
+          });
     link_.CloseCOMP();
 
-    const auto after = panel::statusMask(link_.ReplyBuf);
-    if (!after) {
-        console_.err << Prefix << "the adapter on " << found.port << " reported no line state after the write\n";
+    switch (outcome.failure) {
+    case core::SwitchFailure::NotSwitchable:
+        console_.err << Prefix << "firmware " << firmwareWord(firmware) << " switches only "
+                     << namesOfBits(core::AlwaysOfferedBit) << "; refused: " << namesOfBits(refused) << '\n';
+        return ExitNotOffered;
+    case core::SwitchFailure::None:
+        console_.out << formatState({ identified.port, firmware, *outcome.after }, json_);
+        return ExitSuccess;
+    default:
+        console_.err << Prefix << "the adapter on " << identified.port << " reported no line state after the write\n";
         return ExitSilent;
     }
-    console_.out << formatState({ found.port, firmware, *after }, json_);
-    return ExitSuccess;
 }
 
 } // namespace korvan::ctl

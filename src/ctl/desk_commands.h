@@ -2,17 +2,19 @@
 //
 // Every command that needs the adapter first identifies it exactly as the
 // window's start-up does: discovery over the system's devices, or one probe
-// of the port given. Identification ends with a status read, so the line
-// state a switch starts from is always the one the adapter just reported. A
-// switch then opens the port without identifying, writes the whole new mask
-// in one frame, reads the state back and closes; what is printed is what the
-// adapter said afterwards. Each failure ends the command with its exit code
-// and a line on stderr; data goes to stdout only on success.
+// of the port given. Identification ends with a status read, so a switch
+// keeps that port open and builds its mask from the state the adapter has
+// just reported, writes it in one frame, reads the state back and closes:
+// one open, and no gap in which another program's change could be undone.
+// What is printed is what the adapter said afterwards. Each failure ends the
+// command with its exit code and the core's reason on stderr; data goes to
+// stdout only on success.
 #pragma once
 
 #include "adapter_link.h"
 #include "command_line.h"
 #include "device_registry.h"
+#include "identification.h"
 #include "exit_codes.h"
 #include "report_format.h"
 
@@ -41,14 +43,9 @@ public:
     ExitCode change(const std::optional<std::string>& port, const SwitchRequest& request);
 
 private:
-    struct Identified {
-        ExitCode exit = ExitSuccess;
-        std::string port;
-        std::uint8_t mask = 0;
-    };
-
-    Identified identify(const std::optional<std::string>& port);
-    ExitCode portFailed(const std::string& port);
+    core::Identification identify(const std::optional<std::string>& port, core::AfterProbe after);
+    // ExitSuccess for an adapter with a line state; else says why on stderr.
+    ExitCode judge(const core::Identification& identified);
     ProbeOutcome probe(const std::string& port);
 
     RegistryFactory registry_;

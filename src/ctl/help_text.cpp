@@ -1,6 +1,6 @@
 #include "help_text.h"
 
-#include "pin_lines.h"
+#include "adapter_lines.h"
 #include "report_format.h"
 
 #include <bit>
@@ -30,7 +30,7 @@ std::string helpText()
         "  --version         show the version\n"
         "\n"
         "Lines (by name or bit number):\n";
-    for (const panel::PinLine& line : panel::PinLines) {
+    for (const core::AdapterLine& line : core::AdapterLines) {
         std::string name(line.name);
         name.resize(9, ' ');
         text += "  " + name + "bit " + std::to_string(std::countr_zero(line.bit)) + "  " + maskByte(line.bit) + "  "

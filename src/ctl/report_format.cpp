@@ -1,6 +1,6 @@
 #include "report_format.h"
 
-#include "pin_lines.h"
+#include "adapter_lines.h"
 
 #include <algorithm>
 #include <bit>
@@ -60,14 +60,14 @@ std::size_t utf8SequenceLength(std::string_view text)
 
 std::string stateText(const AdapterState& state)
 {
-    const bool allLines = panel::offersAllLines(state.firmware);
+    const bool allLines = core::offersAllLines(state.firmware);
     std::string text = "port " + state.port + "\n";
-    text += "firmware " + firmwareWord(state.firmware) + " (" + std::string(panel::modelCaption(state.firmware)) + ")\n";
+    text += "firmware " + firmwareWord(state.firmware) + " (" + std::string(core::modelCaption(state.firmware)) + ")\n";
     text += "mask " + maskByte(state.mask) + "\n";
-    for (const panel::PinLine& line : panel::PinLines) {
+    for (const core::AdapterLine& line : core::AdapterLines) {
         text += padded(line.name, 9) + padded((state.mask & line.bit) ? "connected" : "open", 12);
         text += line.label;
-        if (!allLines && line.bit != panel::AlwaysOfferedBit)
+        if (!allLines && line.bit != core::AlwaysOfferedBit)
             text += " (not switchable on this firmware)";
         text += '\n';
     }
@@ -78,11 +78,11 @@ std::string stateJson(const AdapterState& state)
 {
     std::string json = "{\"port\": " + jsonString(state.port);
     json += ", \"firmware\": \"" + firmwareWord(state.firmware) + "\"";
-    json += ", \"generation\": " + jsonString(panel::modelCaption(state.firmware));
+    json += ", \"generation\": " + jsonString(core::modelCaption(state.firmware));
     json += ", \"mask\": \"" + maskByte(state.mask) + "\"";
     json += ", \"lines\": {";
     const char* separator = "";
-    for (const panel::PinLine& line : panel::PinLines) {
+    for (const core::AdapterLine& line : core::AdapterLines) {
         json += separator + jsonString(line.name) + ": " + ((state.mask & line.bit) ? "true" : "false");
         separator = ", ";
     }
@@ -92,8 +92,8 @@ std::string stateJson(const AdapterState& state)
 std::string offeredLines(std::uint16_t firmware)
 {
     std::string names;
-    for (const panel::PinLine& line : panel::PinLines) {
-        if (panel::offersAllLines(firmware) || line.bit == panel::AlwaysOfferedBit)
+    for (const core::AdapterLine& line : core::AdapterLines) {
+        if (core::offersAllLines(firmware) || line.bit == core::AlwaysOfferedBit)
             names += (names.empty() ? "" : ",") + std::string(line.name);
     }
     return names;
@@ -105,7 +105,7 @@ std::string candidateText(const ListedCandidate& listed)
     std::string text = padded(variantName(listed.candidate.variant), 7) + (port.empty() ? "(no port)" : port);
     if (listed.probe && listed.probe->firmware) {
         const std::uint16_t firmware = *listed.probe->firmware;
-        text += "  firmware " + firmwareWord(firmware) + " (" + std::string(panel::modelCaption(firmware)) + ")";
+        text += "  firmware " + firmwareWord(firmware) + " (" + std::string(core::modelCaption(firmware)) + ")";
         text += "  lines " + offeredLines(firmware);
     } else if (listed.probe) {
         text += "  error: " + listed.probe->error;
@@ -120,7 +120,7 @@ std::string candidateJson(const ListedCandidate& listed)
     if (listed.probe && listed.probe->firmware) {
         const std::uint16_t firmware = *listed.probe->firmware;
         json += ", \"firmware\": \"" + firmwareWord(firmware) + "\"";
-        json += ", \"generation\": " + jsonString(panel::modelCaption(firmware));
+        json += ", \"generation\": " + jsonString(core::modelCaption(firmware));
     } else if (listed.probe) {
         json += ", \"error\": " + jsonString(listed.probe->error);
     }
@@ -153,7 +153,7 @@ std::string namesOfBits(std::uint8_t bits)
 {
     std::string names;
     const auto add = [&names](std::string_view name) { names += (names.empty() ? "" : ", ") + std::string(name); };
-    for (const panel::PinLine& line : panel::PinLines) {
+    for (const core::AdapterLine& line : core::AdapterLines) {
         if (bits & line.bit) {
             add(line.name);
             bits &= static_cast<std::uint8_t>(~line.bit);

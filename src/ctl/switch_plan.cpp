@@ -1,6 +1,6 @@
 #include "switch_plan.h"
 
-#include "pin_lines.h"
+#include "adapter_lines.h"
 
 namespace korvan::ctl {
 
@@ -8,11 +8,11 @@ SwitchPlan planSwitch(const SwitchRequest& request, std::uint8_t reported, std::
 {
     // Firmware that switches only pin 15 has every other bit fixed, bits 6
     // and 7 included; otherwise a whole mask is written as given.
-    const std::uint8_t writable = panel::offersAllLines(firmware) ? 0xFF : panel::AlwaysOfferedBit;
+    const std::uint8_t writable = core::switchableBits(firmware);
     const auto fixed = static_cast<std::uint8_t>(~writable);
     if (request.kind == SwitchKind::Set)
         return { request.value, static_cast<std::uint8_t>((request.value ^ reported) & fixed) };
-    return { panel::switchedMask(reported, request.kind == SwitchKind::On, request.value),
+    return { core::switchedMask(reported, request.kind == SwitchKind::On, request.value),
              static_cast<std::uint8_t>(request.value & fixed) };
 }
 

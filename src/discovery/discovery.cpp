@@ -1,6 +1,5 @@
 #include "discovery.h"
 
-#include "adapter_link.h"
 #include "device_key_path.h"
 #include "device_names.h"
 
@@ -95,7 +94,7 @@ Discovery discoverAdapter(const DeviceRegistry& registry, const Probe& probe)
             continue;
         found.MainPort = PortNameOfDevice(name, registry);
         found.result = probe(found.MainPort);
-        if (found.result == link::LinkOk)
+        if (found.result == link::ResultCode::LinkOk)
             return found;
     }
 
@@ -120,25 +119,6 @@ std::vector<Candidate> findCandidates(const DeviceRegistry& registry)
     if (hub.complete)
         candidates.push_back({ Variant::Hub, *hub.port });
     return candidates;
-}
-
-int probeWithLink(link::AdapterLink& link, const std::string& portName)
-{
-    const int result = link.OpenCOMP(portName, 1);
-    link.CloseCOMP();
-    return result;
-}
-
-Discovery discoverAdapter(const DeviceRegistry& registry, link::AdapterLink& link)
-{
-    link.FirmwareVersion = 0;
-    return discoverAdapter(registry, [&link](const std::string& port) { return probeWithLink(link, port); });
-}
-
-Discovery discoverAdapterOn(const std::string& portName, link::AdapterLink& link)
-{
-    link.FirmwareVersion = 0;
-    return { probeWithLink(link, portName), portName };
 }
 
 } // namespace korvan::discovery

@@ -10,29 +10,24 @@
 #pragma once
 
 #include "device_registry.h"
+#include "result_code.h"
 
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace korvan::link {
-class AdapterLink;
-}
-
 namespace korvan::discovery {
-
-inline constexpr int AdapterNotFound = 255;
 
 // The COM port of a device, or empty text when it has none to be had.
 std::string PortNameOfDevice(std::string_view deviceName, const DeviceRegistry& registry);
 
 // Identifies the adapter on one port; LinkOk, LinkPortError or LinkNoAnswer.
-using Probe = std::function<int(const std::string& portName)>;
+using Probe = std::function<link::ResultCode(const std::string& portName)>;
 
 struct Discovery {
     // AdapterNotFound when no probe was made, else the last probe's result.
-    int result = AdapterNotFound;
+    link::ResultCode result = link::ResultCode::AdapterNotFound;
     std::string MainPort;
 };
 
@@ -48,16 +43,5 @@ struct Candidate {
 // Every adapter the walks would probe, in the order they would probe them,
 // without probing any: each bridge adapter, then a complete hub adapter.
 std::vector<Candidate> findCandidates(const DeviceRegistry& registry);
-
-// A probe through the link: identification, then the port closed again,
-// whatever came of it.
-int probeWithLink(link::AdapterLink& link, const std::string& portName);
-
-// The walk with probes made through the link: FirmwareVersion starts at 0 and
-// holds the adapter's version after LinkOk, with its line state in ReplyBuf.
-Discovery discoverAdapter(const DeviceRegistry& registry, link::AdapterLink& link);
-
-// The same outcome for one named port, for a device no list names.
-Discovery discoverAdapterOn(const std::string& portName, link::AdapterLink& link);
 
 } // namespace korvan::discovery

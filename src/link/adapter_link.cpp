@@ -9,13 +9,13 @@ AdapterLink::AdapterLink(std::unique_ptr<SerialPort> port)
 {
 }
 
-int AdapterLink::OpenCOMP(const std::string& portName, std::uint8_t identify)
+ResultCode AdapterLink::OpenCOMP(const std::string& portName, Identify identify)
 {
     portFailure_ = {};
     if (!openSequence(portName))
         return failOpen();
-    if (identify == 0)
-        return LinkOk;
+    if (identify == Identify::No)
+        return ResultCode::LinkOk;
     return this->identify();
 }
 
@@ -49,14 +49,14 @@ bool AdapterLink::openSequence(const std::string& portName)
 
 // A port left open after a failed step would stay locked against every later
 // open, this program's included, so the link lets go of it itself.
-int AdapterLink::failOpen()
+ResultCode AdapterLink::failOpen()
 {
     portFailure_ = ComHandle->lastFailure();
     ComHandle->close();
-    return LinkPortError;
+    return ResultCode::LinkPortError;
 }
 
-int AdapterLink::identify()
+ResultCode AdapterLink::identify()
 {
     static constexpr std::array<std::uint8_t, IdentifyPayloadLength> identifyPayload {};
     FirmwareVersion = 0;
@@ -71,13 +71,13 @@ int AdapterLink::identify()
         if (!applySpeed(NormalBaud))
             return failOpen();
         if (!identifyReplyIn())
-            return LinkNoAnswer;
+            return ResultCode::LinkNoAnswer;
     }
     FirmwareVersion = static_cast<std::uint16_t>(ReplyBuf[3] << 8 | ReplyBuf[4]);
 
     ReplyBuf.fill(0);
     WriteBUFCAN(CmdReadPins, 0, {});
-    return LinkOk;
+    return ResultCode::LinkOk;
 }
 
 bool AdapterLink::identifyReplyIn() const

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "protocol.h"
+#include "result_code.h"
 #include "serial_port.h"
 
 #include <array>
@@ -21,10 +22,6 @@
 #include <string>
 
 namespace korvan::link {
-
-inline constexpr int LinkOk = 0;
-inline constexpr int LinkPortError = 8;
-inline constexpr int LinkNoAnswer = 9;
 
 inline constexpr std::size_t ReplyBufSize = 4096;
 inline constexpr int ReadAttempts = 6;
@@ -38,10 +35,11 @@ class AdapterLink {
 public:
     explicit AdapterLink(std::unique_ptr<SerialPort> port = makeSystemSerialPort());
 
-    // Opens and configures the port at NormalBaud; with a non-zero identify
-    // flag also identifies the adapter and reads its line state into ReplyBuf.
-    // LinkOk, LinkPortError (the port is then closed again) or LinkNoAnswer.
-    int OpenCOMP(const std::string& portName, std::uint8_t identify);
+    // Opens and configures the port at NormalBaud; with Identify::Yes also
+    // identifies the adapter (FirmwareVersion) and reads its line state into
+    // ReplyBuf. LinkOk, LinkPortError (the port is then closed again) or
+    // LinkNoAnswer.
+    ResultCode OpenCOMP(const std::string& portName, Identify identify);
     // Closes an open port; safe after any result of OpenCOMP. Always 0.
     int CloseCOMP();
     // One exchange: true when the whole request went out and a whole reply
@@ -58,10 +56,10 @@ public:
 
 private:
     bool openSequence(const std::string& portName);
-    int identify();
+    ResultCode identify();
     bool identifyReplyIn() const;
     bool applySpeed(std::uint32_t baud);
-    int failOpen();
+    ResultCode failOpen();
 
     std::unique_ptr<SerialPort> ComHandle;
     SerialSettings PortSettings {};

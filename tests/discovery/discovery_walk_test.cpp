@@ -13,9 +13,7 @@
 namespace korvan::discovery {
 namespace {
 
-using link::LinkNoAnswer;
-using link::LinkOk;
-using link::LinkPortError;
+using enum link::ResultCode;
 
 const std::string Com { ComPortClass };
 const std::string UsbDev { UsbDeviceClass };
@@ -68,8 +66,8 @@ std::string listOf(const std::vector<std::string>& names)
 struct WalkCase {
     const char* name;
     std::vector<std::string> devices;
-    std::map<std::string, int> answers; // by port; any other port fails to open
-    int result;
+    std::map<std::string, link::ResultCode> answers; // by port; any other port fails to open
+    link::ResultCode result;
     std::string mainPort;
     std::vector<std::string> probed;
 };

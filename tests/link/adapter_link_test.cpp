@@ -10,6 +10,8 @@
 namespace korvan::link {
 namespace {
 
+using enum ResultCode;
+
 using testing::ScriptedPort;
 using testing::WrittenFrame;
 using Bytes = std::vector<std::uint8_t>;
@@ -56,7 +58,7 @@ TEST_F(LinkFixture, OpenWithoutIdentifySetsTheLineUpAndSendsNothing)
     link->ReplyBuf[0] = 0xAA;
     link->FirmwareVersion = 0x1234;
 
-    EXPECT_EQ(link->OpenCOMP("ttyX", 0), LinkOk);
+    EXPECT_EQ(link->OpenCOMP("ttyX", Identify::No), LinkOk);
 
     EXPECT_EQ(port->calls, openSequence);
     EXPECT_EQ(port->queueSizes, std::make_pair(std::size_t { 4096 }, std::size_t { 300 }));
@@ -83,7 +85,7 @@ TEST_P(FailingOpenStep, GivesPortErrorAndLeavesThePortClosed)
     const auto [step, nth] = GetParam();
     port->failAt[step] = nth;
 
-    EXPECT_EQ(link->OpenCOMP("ttyX", 1), LinkPortError);
+    EXPECT_EQ(link->OpenCOMP("ttyX", Identify::Yes), LinkPortError);
 
     EXPECT_TRUE(port->writes.empty());
     EXPECT_FALSE(port->isOpen());
@@ -100,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(EachStep, FailingOpenStep,
 struct IdentifyCase {
     const char* name;
     std::vector<std::uint32_t> adapterSpeeds;
-    int result;
+    ResultCode result;
     std::vector<WrittenFrame> wire;
     Bytes statusHead;
 };
@@ -112,7 +114,7 @@ TEST_P(Identification, TriesBothSpeedsAndReadsTheLinesAtNormalSpeed)
     const IdentifyCase& c = GetParam();
     adapterAt(c.adapterSpeeds);
 
-    EXPECT_EQ(link->OpenCOMP("ttyX", 1), c.result);
+    EXPECT_EQ(link->OpenCOMP("ttyX", Identify::Yes), c.result);
 
     ASSERT_EQ(port->writes.size(), c.wire.size());
     for (std::size_t i = 0; i < c.wire.size(); ++i) {
@@ -147,7 +149,7 @@ TEST_F(LinkFixture, FirmwareWordIsHighByteFirst)
         if (request[0] == CmdIdentify)
             p.reply({ CmdIdentify, 3, 0x77, 1, 2 });
     };
-    EXPECT_EQ(link->OpenCOMP("ttyX", 1), LinkOk);
+    EXPECT_EQ(link->OpenCOMP("ttyX", Identify::Yes), LinkOk);
     EXPECT_EQ(link->FirmwareVersion, 258);
 }
 
@@ -171,7 +173,7 @@ TEST_P(UnacceptedIdentifyReply, LeadsToTheSecondTryAndThenToNoAnswer)
         }
     };
 
-    EXPECT_EQ(link->OpenCOMP("ttyX", 1), LinkNoAnswer);
+    EXPECT_EQ(link->OpenCOMP("ttyX", Identify::Yes), LinkNoAnswer);
 
     EXPECT_EQ(port->writes.size(), 2u);
     EXPECT_EQ(port->writes[1].baud, FallbackBaud);
@@ -194,7 +196,7 @@ TEST_F(LinkFixture, RefusedSpeedChangeInTheSecondTryGivesPortError)
         AdapterLink l(std::move(owned));
         p.failAt["setSettings"] = nth;
 
-        EXPECT_EQ(l.OpenCOMP("ttyX", 1), LinkPortError);
+        EXPECT_EQ(l.OpenCOMP("ttyX", Identify::Yes), LinkPortError);
         EXPECT_FALSE(p.isOpen());
         EXPECT_EQ(p.writes.size(), std::size_t(nth - 1));
     }
@@ -202,7 +204,7 @@ TEST_F(LinkFixture, RefusedSpeedChangeInTheSecondTryGivesPortError)
 
 TEST_F(LinkFixture, ExchangePassesOverWholeFramesWithAnotherCode)
 {
-    ASSERT_EQ(link->OpenCOMP("ttyX", 0), LinkOk);
+    ASSERT_EQ(link->OpenCOMP("ttyX", Identify::No), LinkOk);
     port->reply({ 0x42, 2, 9, 9 });
     port->reply({ CmdReadPins, 1, 0x3F });
 
@@ -212,7 +214,7 @@ TEST_F(LinkFixture, ExchangePassesOverWholeFramesWithAnotherCode)
 
 TEST_F(LinkFixture, SixForeignFramesEndTheExchangeWithoutASeventhRead)
 {
-    ASSERT_EQ(link->OpenCOMP("ttyX", 0), LinkOk);
+    ASSERT_EQ(link->OpenCOMP("ttyX", Identify::No), LinkOk);
     for (int i = 0; i < 7; ++i)
         port->reply({ 0x42, 0 });
 
@@ -223,7 +225,7 @@ TEST_F(LinkFixture, SixForeignFramesEndTheExchangeWithoutASeventhRead)
 
 TEST_F(LinkFixture, ReplyFramesOfEveryLengthAreReadWhole)
 {
-    ASSERT_EQ(link->OpenCOMP("ttyX", 0), LinkOk);
+    ASSERT_EQ(link->OpenCOMP("ttyX", Identify::No), LinkOk);
     for (std::uint8_t length : { 0, 1, 255 }) {
         SCOPED_TRACE(int(length));
         port->reply({ CmdWritePins, length });
@@ -240,7 +242,7 @@ TEST_F(LinkFixture, ReplyFramesOfEveryLengthAreReadWhole)
 
 TEST_F(LinkFixture, ReplyCutShortInTheLastAttemptLeavesNoFrameBehind)
 {
-    ASSERT_EQ(link->OpenCOMP("ttyX", 0), LinkOk);
+    ASSERT_EQ(link->OpenCOMP("ttyX", Identify::No), LinkOk);
     port->silence(ReadAttempts - 1);
     port->reply({ CmdReadPins, 1 });
 
@@ -250,7 +252,7 @@ TEST_F(LinkFixture, ReplyCutShortInTheLastAttemptLeavesNoFrameBehind)
 
 TEST_F(LinkFixture, ShortWriteStillReadsTheReplyButReportsFailure)
 {
-    ASSERT_EQ(link->OpenCOMP("ttyX", 0), LinkOk);
+    ASSERT_EQ(link->OpenCOMP("ttyX", Identify::No), LinkOk);
     port->shortWriteBy = 1;
     adapterAt({ NormalBaud });
 
@@ -261,7 +263,7 @@ TEST_F(LinkFixture, ShortWriteStillReadsTheReplyButReportsFailure)
 
 TEST_F(LinkFixture, RequestCarriesExactlyItsPayload)
 {
-    ASSERT_EQ(link->OpenCOMP("ttyX", 0), LinkOk);
+    ASSERT_EQ(link->OpenCOMP("ttyX", Identify::No), LinkOk);
     const std::uint8_t payload[] { 0xC3, 0xEE };
     link->WriteBUFCAN(CmdWritePins, 1, payload);
     EXPECT_EQ(port->writes.at(0).bytes, (Bytes { CmdWritePins, 1, 0xC3 }));
@@ -270,10 +272,10 @@ TEST_F(LinkFixture, RequestCarriesExactlyItsPayload)
 TEST_F(LinkFixture, CloseIsSafeAfterAnyOpenAndClosesOnlyOnce)
 {
     port->failAt["open"] = 1;
-    EXPECT_EQ(link->OpenCOMP("", 1), LinkPortError);
+    EXPECT_EQ(link->OpenCOMP("", Identify::Yes), LinkPortError);
     EXPECT_EQ(link->CloseCOMP(), 0);
 
-    ASSERT_EQ(link->OpenCOMP("ttyX", 0), LinkOk);
+    ASSERT_EQ(link->OpenCOMP("ttyX", Identify::No), LinkOk);
     EXPECT_EQ(link->CloseCOMP(), 0);
     EXPECT_EQ(link->CloseCOMP(), 0);
     EXPECT_EQ(std::count(port->calls.begin(), port->calls.end(), "close"), 1);

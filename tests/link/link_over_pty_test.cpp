@@ -11,6 +11,8 @@
 namespace korvan::link {
 namespace {
 
+using enum ResultCode;
+
 using sim::AdapterBehaviour;
 using sim::SimulatedAdapter;
 using Bytes = std::vector<std::uint8_t>;
@@ -40,7 +42,7 @@ TEST(LinkOverPty, IdentifiesAtTheNormalSpeedAndReadsTheLines)
     SimulatedAdapter adapter({ .firmware = 0x2345, .mask = 0x15 });
     AdapterLink link;
 
-    EXPECT_EQ(link.OpenCOMP(adapter.slavePath(), 1), LinkOk);
+    EXPECT_EQ(link.OpenCOMP(adapter.slavePath(), Identify::Yes), LinkOk);
     link.CloseCOMP();
 
     EXPECT_EQ(link.FirmwareVersion, 0x2345);
@@ -53,7 +55,7 @@ TEST(LinkOverPty, FallsBackToTheSecondSpeedAndReturnsToTheFirst)
     SimulatedAdapter adapter({ .firmware = 0x1001, .speeds = { FallbackBaud } });
     AdapterLink link;
 
-    EXPECT_EQ(link.OpenCOMP(adapter.slavePath(), 1), LinkOk);
+    EXPECT_EQ(link.OpenCOMP(adapter.slavePath(), Identify::Yes), LinkOk);
     link.CloseCOMP();
 
     EXPECT_EQ(link.FirmwareVersion, 0x1001);
@@ -68,7 +70,7 @@ TEST(LinkOverPty, SilentAdapterCostsTwoExchangesAndGetsNoStatusRequest)
     AdapterLink link;
 
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(link.OpenCOMP(adapter.slavePath(), 1), LinkNoAnswer);
+    EXPECT_EQ(link.OpenCOMP(adapter.slavePath(), Identify::Yes), LinkNoAnswer);
     const auto took = std::chrono::steady_clock::now() - start;
     link.CloseCOMP();
 
@@ -85,7 +87,7 @@ TEST(LinkOverPty, AFrameWithAnotherCodeIsPassedOver)
     adapter.sendForeignFrameBeforeNextReply();
     AdapterLink link;
 
-    EXPECT_EQ(link.OpenCOMP(adapter.slavePath(), 1), LinkOk);
+    EXPECT_EQ(link.OpenCOMP(adapter.slavePath(), Identify::Yes), LinkOk);
     link.CloseCOMP();
     EXPECT_EQ(link.FirmwareVersion, 0x2000);
     EXPECT_EQ(adapter.frames().size(), 2u);
@@ -96,7 +98,7 @@ TEST(LinkOverPty, ControlCharactersPassUnchanged)
     // CR LF in the firmware word, then XOFF, XON and ^C as line masks.
     SimulatedAdapter adapter({ .firmware = 0x0D0A, .mask = 0x13 });
     AdapterLink link;
-    ASSERT_EQ(link.OpenCOMP(adapter.slavePath(), 1), LinkOk);
+    ASSERT_EQ(link.OpenCOMP(adapter.slavePath(), Identify::Yes), LinkOk);
     EXPECT_EQ(link.FirmwareVersion, 0x0D0A);
     EXPECT_EQ(head(link, 3), (Bytes { CmdReadPins, 1, 0x13 }));
 
@@ -113,14 +115,14 @@ TEST(LinkOverPty, APortHeldOpenElsewhereCannotBeOpenedUntilItIsClosed)
     SimulatedAdapter adapter;
     AdapterLink holder;
     AdapterLink other;
-    ASSERT_EQ(holder.OpenCOMP(adapter.slavePath(), 0), LinkOk);
+    ASSERT_EQ(holder.OpenCOMP(adapter.slavePath(), Identify::No), LinkOk);
 
-    EXPECT_EQ(other.OpenCOMP(adapter.slavePath(), 1), LinkPortError);
+    EXPECT_EQ(other.OpenCOMP(adapter.slavePath(), Identify::Yes), LinkPortError);
     EXPECT_EQ(other.portFailure().error, PortError::InUse);
     EXPECT_TRUE(adapter.frames().empty());
 
     holder.CloseCOMP();
-    EXPECT_EQ(other.OpenCOMP(adapter.slavePath(), 1), LinkOk);
+    EXPECT_EQ(other.OpenCOMP(adapter.slavePath(), Identify::Yes), LinkOk);
     other.CloseCOMP();
 }
 
@@ -133,7 +135,7 @@ TEST(LinkOverPty, PathsThatAreNoPortFailAtTheOpen)
     };
     for (const auto& [path, error] : cases) {
         AdapterLink link;
-        EXPECT_EQ(link.OpenCOMP(path, 1), LinkPortError) << path;
+        EXPECT_EQ(link.OpenCOMP(path, Identify::Yes), LinkPortError) << path;
         EXPECT_EQ(link.portFailure().error, error) << path;
         EXPECT_FALSE(link.portFailure().systemText.empty());
         EXPECT_EQ(link.CloseCOMP(), 0);
@@ -147,7 +149,7 @@ TEST(LinkOverPty, AnAdapterVanishingMidFrameEndsTheExchangeAtOnce)
     AdapterLink link;
 
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_NE(link.OpenCOMP(adapter.slavePath(), 1), LinkOk);
+    EXPECT_NE(link.OpenCOMP(adapter.slavePath(), Identify::Yes), LinkOk);
     const auto took = std::chrono::steady_clock::now() - start;
     link.CloseCOMP();
 

@@ -31,6 +31,8 @@ public:
     // Fail the nth call (1-based) of a name.
     std::map<std::string, int> failAt;
     std::size_t shortWriteBy = 0;
+    // Opens refused as "in use" before the port opens, as while another program holds it.
+    int opensRefusedAsBusy = 0;
     // Plays the adapter: sees each request and the speed it went out at.
     std::function<void(ScriptedPort&, const std::vector<std::uint8_t>&, std::uint32_t baud)> adapter;
 
@@ -41,7 +43,16 @@ public:
     // Lets the next reads run out, as a slow adapter would.
     void silence(int reads) { incoming.insert(incoming.end(), reads, Silence); }
 
-    bool open(const std::string&) override { return step("open") && (open_ = true); }
+    bool open(const std::string&) override
+    {
+        if (opensRefusedAsBusy > 0) {
+            --opensRefusedAsBusy;
+            calls.push_back("open");
+            failure = { PortError::InUse, "scripted: port in use" };
+            return false;
+        }
+        return step("open") && (open_ = true);
+    }
     bool isOpen() const override { return open_; }
     void close() override
     {

@@ -1,12 +1,13 @@
 // The panel's behaviour against a scripted port and a recording front end.
-#include "pin_lines.h"
-#include "startup_outcome.h"
+#include "panel_cells.h"
 #include "switch_panel.h"
 
 #include "../link/scripted_port.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -35,8 +36,8 @@ public:
         else
             visibleImages.erase(image);
         changes.push_back((visible ? "show I" : "hide I") + std::to_string(image));
-        for (const PinLine& line : PinLines)
-            twoPicturesOfALineShown |= visibleImages.contains(line.closedImage) && visibleImages.contains(line.openImage);
+        for (const PanelCell& cell : PanelCells)
+            twoPicturesOfALineShown |= visibleImages.contains(cell.closedImage) && visibleImages.contains(cell.openImage);
     }
 
     std::set<int> enabledButtons;
@@ -59,11 +60,10 @@ struct PanelFixture : ::testing::Test {
         panel->MainPort = "ttyX";
     }
 
-    void statusReply(Bytes head, std::uint16_t firmware)
+    void reported(std::optional<std::uint8_t> mask, std::uint16_t firmware)
     {
-        link->ReplyBuf.fill(0);
-        std::copy(head.begin(), head.end(), link->ReplyBuf.begin());
-        link->FirmwareVersion = firmware;
+        panel->FirmwareVersion = firmware;
+        panel->StatusUpdate(mask);
     }
 
     // An adapter that takes every mask written to it, or ignores writes.
@@ -99,26 +99,13 @@ struct PanelFixture : ::testing::Test {
 
 TEST_F(PanelFixture, AllClosedAndAllOpenOnSixLineFirmware)
 {
-    statusReply({ 0x5D, 1, 0x3F }, 0x2000);
-    panel->StatusUpdate();
+    reported(0x3F, 0x2000);
     EXPECT_EQ(controls.visibleImages, closedImages);
     EXPECT_EQ(controls.enabledButtons, allButtons);
 
-    statusReply({ 0x5D, 1, 0x00 }, 0x2000);
-    panel->StatusUpdate();
+    reported(0x00, 0x2000);
     EXPECT_EQ(controls.visibleImages, openImages);
     EXPECT_FALSE(controls.twoPicturesOfALineShown);
-}
-
-TEST_F(PanelFixture, RedrawFollowsTheFixedOrderOfLinesAndButtons)
-{
-    statusReply({ 0x5D, 1, 0x01 }, 0x1000);
-    panel->StatusUpdate();
-    const std::vector<std::string> expected { "hide I6", "show I5", "enable B5", "enable B6", "enable B1",
-        "enable B2", "enable B3", "enable B4", "enable B7", "enable B8", "enable B9", "enable B10", "enable B11",
-        "enable B12", "hide I11", "show I12", "hide I1", "show I2", "hide I3", "show I4", "hide I7", "show I8",
-        "hide I9", "show I10" };
-    EXPECT_EQ(controls.changes, expected);
 }
 
 TEST_F(PanelFixture, EveryFirmwareWithTopBitsSetOffersSixLines)
@@ -126,41 +113,39 @@ TEST_F(PanelFixture, EveryFirmwareWithTopBitsSetOffersSixLines)
     for (std::uint16_t firmware : { 0x1000, 0x2000, 0x3000, 0xF000 }) {
         RecordingControls fresh;
         SwitchPanel p(*link, fresh);
-        statusReply({ 0x5D, 1, 0x00 }, firmware);
-        p.StatusUpdate();
+        p.FirmwareVersion = firmware;
+        p.StatusUpdate(0x00);
         EXPECT_EQ(fresh.enabledButtons, allButtons) << std::hex << firmware;
+        EXPECT_EQ(fresh.visibleImages, openImages) << std::hex << firmware;
     }
 }
 
-struct InvalidReply {
-    const char* name;
-    Bytes head;
-};
-
-class NoValidStatus : public PanelFixture, public ::testing::WithParamInterface<InvalidReply> { };
-
-TEST_P(NoValidStatus, ChangesNothing)
+TEST_F(PanelFixture, NoReportedStateChangesNothing)
 {
-    statusReply({ 0x5D, 1, 0x3F }, 0x2000);
-    panel->StatusUpdate();
+    reported(0x3F, 0x2000);
     controls.changes.clear();
 
-    statusReply(GetParam().head, 0x2000);
-    panel->StatusUpdate();
+    reported(std::nullopt, 0x2000);
 
     EXPECT_TRUE(controls.changes.empty());
     EXPECT_EQ(panel->PinMask, 0x3F);
 }
 
-INSTANTIATE_TEST_SUITE_P(Heads, NoValidStatus,
-    ::testing::Values(InvalidReply { "Zeros", {} }, InvalidReply { "LengthTwo", { 0x5D, 2, 0x00, 0x00 } },
-        InvalidReply { "OtherCommand", { 0x5E, 1, 0x00 } }),
-    [](const auto& info) { return std::string(info.param.name); });
+TEST_F(PanelFixture, StartTakesThePortFirmwareAndLineStateOfTheIdentifiedAdapter)
+{
+    panel->start({ link::ResultCode::LinkOk, "ttyY", 0x0F00, 0x01, {} });
+    EXPECT_EQ(panel->MainPort, "ttyY");
+    EXPECT_EQ(controls.visibleImages, (std::set<int> { 5 }));
+
+    RecordingControls blank;
+    SwitchPanel unanswered(*link, blank);
+    unanswered.start({ link::ResultCode::LinkOk, "ttyY", 0x2000, std::nullopt, {} });
+    EXPECT_TRUE(blank.changes.empty());
+}
 
 TEST_F(PanelFixture, OldFirmwareOffersOnlyThePin15Line)
 {
-    statusReply({ 0x5D, 1, 0xC0 }, 0x0F00);
-    panel->StatusUpdate();
+    reported(0xC0, 0x0F00);
     EXPECT_EQ(controls.enabledButtons, (std::set<int> { 5, 6 }));
     EXPECT_EQ(controls.visibleImages, (std::set<int> { 6 }));
 
@@ -171,10 +156,9 @@ TEST_F(PanelFixture, OldFirmwareOffersOnlyThePin15Line)
     EXPECT_EQ(controls.visibleImages, (std::set<int> { 5 }));
 }
 
-TEST_F(PanelFixture, NewMaskComesFromTheReportedMaskAndKeepsBitsSixAndSeven)
+TEST_F(PanelFixture, NewMaskComesFromTheAdapterAndKeepsBitsSixAndSeven)
 {
-    statusReply({ 0x5D, 1, 0xC1 }, 0x2000);
-    panel->StatusUpdate();
+    reported(0xC1, 0x2000);
     EXPECT_EQ(controls.visibleImages, (std::set<int> { 5, 12, 2, 4, 8, 10 }));
 
     adapterWithMask(0xC1);
@@ -184,27 +168,9 @@ TEST_F(PanelFixture, NewMaskComesFromTheReportedMaskAndKeepsBitsSixAndSeven)
     EXPECT_EQ(panel->PinMask, 0xC2);
 }
 
-TEST_F(PanelFixture, SwitchingSendsTheWriteThenTheReadOverOneOpening)
-{
-    statusReply({ 0x5D, 1, 0x00 }, 0x2000);
-    panel->StatusUpdate();
-    adapterWithMask(0x00);
-
-    panel->click(3);
-
-    ASSERT_EQ(port->writes.size(), 2u);
-    EXPECT_EQ(port->writes[0].bytes, (Bytes { 0x5E, 1, 0x04 }));
-    EXPECT_EQ(port->writes[1].bytes, (Bytes { 0x5D, 0 }));
-    EXPECT_EQ(std::count(port->calls.begin(), port->calls.end(), "open"), 1);
-    EXPECT_FALSE(port->isOpen());
-    EXPECT_TRUE(controls.visibleImages.contains(3));
-    EXPECT_EQ(controls.enabledButtons, allButtons);
-}
-
 TEST_F(PanelFixture, OnForALineAlreadyOnStillWritesAndReadsBack)
 {
-    statusReply({ 0x5D, 1, 0x08 }, 0x2000);
-    panel->StatusUpdate();
+    reported(0x08, 0x2000);
     adapterWithMask(0x08);
     panel->click(1);
     EXPECT_EQ(masksWritten(), (std::vector<std::uint8_t> { 0x08 }));
@@ -213,8 +179,7 @@ TEST_F(PanelFixture, OnForALineAlreadyOnStillWritesAndReadsBack)
 
 TEST_F(PanelFixture, AnIgnoredWriteShowsTheReportedStateAndReenables)
 {
-    statusReply({ 0x5D, 1, 0x00 }, 0x2000);
-    panel->StatusUpdate();
+    reported(0x00, 0x2000);
     adapterWithMask(0x00, false);
     panel->click(7);
     EXPECT_TRUE(controls.visibleImages.contains(8));
@@ -225,8 +190,7 @@ TEST_F(PanelFixture, FreezesWhenThePortWillNotOpenOrTheStatusGoesUnanswered)
 {
     for (bool openFails : { true, false }) {
         SCOPED_TRACE(openFails ? "open fails" : "status unanswered");
-        statusReply({ 0x5D, 1, 0x01 }, 0x2000);
-        panel->StatusUpdate();
+        reported(0x01, 0x2000);
         const std::set<int> pictures = controls.visibleImages;
         port->adapter = nullptr;
         port->failAt.clear();
@@ -238,50 +202,27 @@ TEST_F(PanelFixture, FreezesWhenThePortWillNotOpenOrTheStatusGoesUnanswered)
         EXPECT_TRUE(controls.enabledButtons.empty());
         EXPECT_EQ(controls.visibleImages, pictures);
         EXPECT_EQ(panel->PinMask, 0x01);
+        EXPECT_TRUE(masksWritten().empty());
     }
 }
 
-TEST(ModelCaption, ChosenByTheTopFourBits)
+TEST(PanelCells, EveryButtonAndPictureBelongsToExactlyOneLine)
 {
-    const std::pair<std::uint16_t, std::string_view> cases[] {
-        { 0x0000, "KORVAN v1.0-v1.4 SWITCHDESK" }, { 0x0FFF, "KORVAN v1.0-v1.4 SWITCHDESK" },
-        { 0x1000, "KORVAN v1.9 SWITCHDESK" }, { 0x1FFF, "KORVAN v1.9 SWITCHDESK" },
-        { 0x2000, "KORVAN v2.0 SWITCHDESK" }, { 0x2FFF, "KORVAN v2.0 SWITCHDESK" },
-        { 0x3000, "KORVAN SWITCHDESK" }, { 0x8000, "KORVAN SWITCHDESK" }, { 0xFFFF, "KORVAN SWITCHDESK" },
-    };
-    for (const auto& [firmware, caption] : cases)
-        EXPECT_EQ(modelCaption(firmware), caption) << std::hex << firmware;
-}
-
-TEST(StartupOutcome, OneMessagePerFailureAndACaptionOnSuccess)
-{
-    const StartupOutcome ok = startupOutcome(link::LinkOk, "/dev/ttyUSB0", 0x1ABC);
-    EXPECT_TRUE(ok.windowOpens);
-    EXPECT_EQ(ok.caption, "KORVAN v1.9 SWITCHDESK");
-
-    const std::pair<int, std::string> failures[] {
-        { link::LinkPortError, "COM PORT OPEN ERROR!" },
-        { link::LinkNoAnswer, "KORVAN NOT FOUND ON COM12!" },
-        { 255, "KORVAN NOT FOUND!" },
-    };
-    for (const auto& [result, message] : failures) {
-        const StartupOutcome failed = startupOutcome(result, "COM12", 0x2000);
-        EXPECT_FALSE(failed.windowOpens);
-        EXPECT_EQ(failed.message, message);
-        EXPECT_TRUE(failed.details.empty());
+    std::set<int> buttons, images;
+    std::uint8_t bits = 0;
+    for (const PanelCell& cell : PanelCells) {
+        buttons.insert({ cell.onButton, cell.offButton });
+        images.insert({ cell.closedImage, cell.openImage });
+        EXPECT_EQ(bits & cell.bit, 0) << "bit used twice";
+        bits |= cell.bit;
+        EXPECT_EQ(lineOf(cell).bit, cell.bit);
     }
-}
-
-TEST(StartupOutcome, APortRefusedForPermissionsKeepsItsMessageAndAddsTheFix)
-{
-    const link::PortFailure refused { link::PortError::PermissionDenied, "/dev/ttyUSB0: Permission denied" };
-    const StartupOutcome failed = startupOutcome(link::LinkPortError, "/dev/ttyUSB0", 0, refused);
-    EXPECT_EQ(failed.message, "COM PORT OPEN ERROR!");
-    EXPECT_EQ(failed.details.rfind("/dev/ttyUSB0: Permission denied\n\n", 0), 0u);
-    EXPECT_NE(failed.details.find("60-korvan-switchdesk.rules"), std::string::npos);
-
-    const link::PortFailure busy { link::PortError::InUse, "/dev/ttyUSB0: Device or resource busy" };
-    EXPECT_TRUE(startupOutcome(link::LinkPortError, "/dev/ttyUSB0", 0, busy).details.empty());
+    EXPECT_EQ(buttons, allButtons);
+    EXPECT_EQ(images.size(), 12u);
+    EXPECT_EQ(bits, 0x3F);
+    EXPECT_EQ(imageDescription(3), "pin 9 to pins 4 and 5: connected");
+    EXPECT_EQ(buttonDescription(12), "K-LINE TX to pin 15: OFF");
+    EXPECT_THROW(cellOfButton(13), std::out_of_range);
 }
 
 } // namespace

@@ -13,6 +13,8 @@
 namespace korvan::link {
 namespace {
 
+using enum ResultCode;
+
 TEST(WinSerialPort, MissingPortIsNotFoundAndNamedInTheSystemsWords)
 {
     auto port = makeSystemSerialPort();
@@ -29,7 +31,7 @@ TEST(WinSerialPort, LinkGivesPortErrorForPortsThatCannotBeOpened)
 {
     for (const std::string name : { "COM99", "" }) {
         AdapterLink link;
-        EXPECT_EQ(link.OpenCOMP(name, 1), LinkPortError) << '"' << name << '"';
+        EXPECT_EQ(link.OpenCOMP(name, Identify::Yes), LinkPortError) << '"' << name << '"';
         EXPECT_NE(link.portFailure().error, PortError::None) << '"' << name << '"';
         EXPECT_EQ(link.CloseCOMP(), 0);
     }

@@ -1,16 +1,12 @@
 #include "switch_panel.h"
 
-#include "pin_lines.h"
+#include "adapter_lines.h"
+#include "panel_cells.h"
+#include "switch_cycle.h"
+
+#include <span>
 
 namespace korvan::panel {
-
-void writeMaskAndReadBack(link::AdapterLink& link, std::uint8_t mask)
-{
-    link.ReplyBuf.fill(0);
-    link.WriteBUFCAN(link::CmdWritePins, 1, { &mask, 1 });
-    link.ReplyBuf.fill(0);
-    link.WriteBUFCAN(link::CmdReadPins, 0, {});
-}
 
 SwitchPanel::SwitchPanel(link::AdapterLink& link, PanelControls& controls)
     : link_(link)
@@ -18,24 +14,31 @@ SwitchPanel::SwitchPanel(link::AdapterLink& link, PanelControls& controls)
 {
 }
 
-void SwitchPanel::StatusUpdate()
+void SwitchPanel::start(const core::Identification& identified)
 {
-    const auto mask = statusMask(link_.ReplyBuf);
-    if (!mask)
-        return;
-    PinMask = *mask;
+    MainPort = identified.port;
+    FirmwareVersion = identified.firmware;
+    StatusUpdate(identified.lineState);
+}
 
-    const PinLine& pin15 = PinLines.front();
+void SwitchPanel::StatusUpdate(std::optional<std::uint8_t> reported)
+{
+    if (!reported)
+        return;
+    PinMask = *reported;
+
+    const PanelCell& pin15 = PanelCells.front();
     showLine(pin15.bit, pin15.closedImage, pin15.openImage);
     controls_.setButtonEnabled(pin15.onButton, true);
     controls_.setButtonEnabled(pin15.offButton, true);
-    if (!offersAllLines(link_.FirmwareVersion))
+    if (!core::offersAllLines(FirmwareVersion))
         return;
 
-    for (int button : { 1, 2, 3, 4, 7, 8, 9, 10, 11, 12 })
-        controls_.setButtonEnabled(button, true);
-    for (const PinLine& line : std::span(PinLines).subspan(1))
-        showLine(line.bit, line.closedImage, line.openImage);
+    for (const PanelCell& cell : std::span(PanelCells).subspan(1)) {
+        controls_.setButtonEnabled(cell.onButton, true);
+        controls_.setButtonEnabled(cell.offButton, true);
+        showLine(cell.bit, cell.closedImage, cell.openImage);
+    }
 }
 
 void SwitchPanel::showLine(std::uint8_t bit, int closedImage, int openImage)
@@ -50,12 +53,10 @@ void SwitchPanel::BUTON(std::uint8_t SwitchOn, std::uint8_t PinBit)
     for (int button = 1; button <= ButtonCount; ++button)
         controls_.setButtonEnabled(button, false);
     controls_.showNow();
-    if (link_.OpenCOMP(MainPort, 0) != link::LinkOk)
-        return;
 
-    writeMaskAndReadBack(link_, switchedMask(PinMask, SwitchOn, PinBit));
-    link_.CloseCOMP();
-    StatusUpdate();
+    const core::SwitchOutcome outcome = core::runSwitchCycle(link_, MainPort,
+        [&](std::uint8_t current) { return core::switchedMask(current, SwitchOn != 0, PinBit); });
+    StatusUpdate(outcome.after);
 }
 
 void SwitchPanel::click(int button)

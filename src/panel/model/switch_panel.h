@@ -1,23 +1,23 @@
 // The switch panel's behaviour, apart from any window system.
 //
-// StatusUpdate brings the twelve buttons and twelve pictures into line with
-// the adapter's last status reply; BUTON switches one line and redraws from
-// what the adapter reports afterwards, never from what was asked. A front end
-// implements PanelControls and forwards its clicks; the order of the calls on
-// PanelControls is part of the behaviour: a line's outgoing picture is always
-// hidden before its partner shows.
+// StatusUpdate brings the twelve buttons and twelve pictures into line with a
+// line state the adapter reported; BUTON runs the core's switching cycle and
+// redraws from what the adapter reports afterwards, never from what was
+// asked. While a cycle runs every button is disabled; a cycle that ends
+// without a reported state leaves them disabled for good (frozen), with the
+// pictures as they were, because nothing shown could then be trusted. A
+// front end implements PanelControls and forwards its clicks; a line's
+// outgoing picture is always hidden before its partner shows.
 #pragma once
 
 #include "adapter_link.h"
+#include "identification.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace korvan::panel {
-
-// Over an open link: writes the mask, then asks for the line state, whose
-// reply (if a whole one came) is left in ReplyBuf for the caller to judge.
-void writeMaskAndReadBack(link::AdapterLink& link, std::uint8_t mask);
 
 class PanelControls {
 public:
@@ -32,14 +32,18 @@ class SwitchPanel {
 public:
     SwitchPanel(link::AdapterLink& link, PanelControls& controls);
 
-    // Draws the status reply in ReplyBuf; without a valid one changes nothing.
-    void StatusUpdate();
+    // After a successful start-up: takes the adapter's port and firmware and
+    // draws the line state identification read.
+    void start(const core::Identification& identified);
+    // Draws a reported line state; without one changes nothing.
+    void StatusUpdate(std::optional<std::uint8_t> reported);
     // Switches the line of PinBit on (SwitchOn non-zero) or off.
     void BUTON(std::uint8_t SwitchOn, std::uint8_t PinBit);
     // The click of ButtonN.
     void click(int button);
 
     std::string MainPort;
+    std::uint16_t FirmwareVersion = 0;
     // The line state as last reported by the adapter.
     std::uint8_t PinMask = 0;
 

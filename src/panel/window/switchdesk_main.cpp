@@ -2,7 +2,7 @@
 // shows it only when start-up succeeded. Without arguments the program always
 // discovers the adapter itself; --port names the one port to try instead.
 #include "device_registry.h"
-#include "discovery.h"
+#include "identification.h"
 #include "picture_pixmaps.h"
 #include "tform1.h"
 
@@ -21,10 +21,10 @@ korvan::panel::DiscoveryStep discoveryStep(const QString& port)
     if (port.isEmpty()) {
         return [](AdapterLink& link) {
             const auto registry = korvan::discovery::makeSystemDeviceRegistry();
-            return korvan::discovery::discoverAdapter(*registry, link);
+            return korvan::core::identifyBySearch(*registry, link);
         };
     }
-    return [port = port.toStdString()](AdapterLink& link) { return korvan::discovery::discoverAdapterOn(port, link); };
+    return [port = port.toStdString()](AdapterLink& link) { return korvan::core::identifyOnPort(port, link); };
 }
 
 // Centred on the screen by its outer size, frame included.

@@ -1,10 +1,10 @@
 #include "tform1.h"
 
 #include "panel/pictures/line_pictures.h"
+#include "panel_cells.h"
 #include "picture_pixmaps.h"
-#include "pin_lines.h"
-#include "startup_outcome.h"
 
+#include <QApplication>
 #include <QFont>
 #include <QIcon>
 #include <QLabel>
@@ -50,7 +50,7 @@ TForm1::TForm1(DiscoveryStep discover, QWidget* parent)
     , panel_(link_, *this)
 {
     setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(QString::fromLatin1(DesignCaption.data(), DesignCaption.size()));
+    setWindowTitle(QString::fromLatin1(core::DesignCaption.data(), core::DesignCaption.size()));
     setFixedSize(ClientWidth, ClientHeight);
     setBackgroundRole(QPalette::Button);
     setAutoFillBackground(true);
@@ -62,27 +62,25 @@ void TForm1::buildControls()
     const qreal ratio = devicePixelRatioF();
     for (int n = 1; n <= 12; ++n) {
         auto* label = new QLabel(this);
-        const PinLine& line = lineOfImage(n);
-        const bool closed = line.closedImage == n;
         label->setObjectName(QStringLiteral("Image%1").arg(n));
         label->setGeometry(imagePlaces[n - 1].left, imagePlaces[n - 1].top, pictures::TileWidth, pictures::TileHeight);
         label->setPixmap(linePicturePixmap(n, ratio));
-        label->setAccessibleName(QString::fromLatin1(line.label.data(), line.label.size())
-            + (closed ? QStringLiteral(" \u2014 connected") : QStringLiteral(" \u2014 open")));
+        label->setAccessibleName(QString::fromStdString(imageDescription(n)));
         label->setVisible(false);
         images_[n - 1] = label;
     }
     const QFont font = buttonFont();
     for (int n = 1; n <= 12; ++n) {
-        const PinLine& line = lineOfButton(n);
-        const bool on = line.onButton == n;
+        const bool on = cellOfButton(n).onButton == n;
         auto* button = new QPushButton(on ? QStringLiteral("ON") : QStringLiteral("OFF"), this);
         button->setObjectName(QStringLiteral("Button%1").arg(n));
         button->setGeometry(buttonPlaces[n - 1].left, buttonPlaces[n - 1].top, ButtonWidth, ButtonHeight);
         button->setFont(font);
-        button->setAccessibleName(QString::fromLatin1(line.label.data(), line.label.size())
-            + (on ? QStringLiteral(" \u2014 ON") : QStringLiteral(" \u2014 OFF")));
+        button->setAccessibleName(QString::fromStdString(buttonDescription(n)));
+        // Enter presses the focused button, as Space does.
+        button->setAutoDefault(true);
         button->setEnabled(false);
+        connect(button, &QPushButton::clicked, this, [this, n] { ButtonClick(n); });
         buttons_[n - 1] = button;
     }
     for (int n = 1; n < 12; ++n)
@@ -95,33 +93,24 @@ void TForm1::buildControls()
     Image5 = images_[4], Image6 = images_[5], Image7 = images_[6], Image8 = images_[7];
     Image9 = images_[8], Image10 = images_[9], Image11 = images_[10], Image12 = images_[11];
 
-    using ClickHandler = void (TForm1::*)();
-    static constexpr std::array<ClickHandler, 12> clickHandlers { &TForm1::Button1Click, &TForm1::Button2Click,
-        &TForm1::Button3Click, &TForm1::Button4Click, &TForm1::Button5Click, &TForm1::Button6Click,
-        &TForm1::Button7Click, &TForm1::Button8Click, &TForm1::Button9Click, &TForm1::Button10Click,
-        &TForm1::Button11Click, &TForm1::Button12Click };
-    for (int n = 0; n < 12; ++n)
-        connect(buttons_[n], &QPushButton::clicked, this, clickHandlers[n]);
 }
 
 bool TForm1::FormCreate()
 {
-    const discovery::Discovery found = discover_(link_);
-    panel_.MainPort = found.MainPort;
-    const StartupOutcome outcome
-        = startupOutcome(found.result, found.MainPort, link_.FirmwareVersion, link_.portFailure());
+    const core::Identification identified = discover_(link_);
+    const core::StartupOutcome outcome = core::startupOutcome(identified);
     if (!outcome.windowOpens) {
         showStartupFailure(outcome);
         return false;
     }
     setWindowTitle(QString::fromStdString(outcome.caption));
-    StatusUpdate();
+    panel_.start(identified);
     return true;
 }
 
-void TForm1::showStartupFailure(const StartupOutcome& outcome)
+void TForm1::showStartupFailure(const core::StartupOutcome& outcome)
 {
-    QMessageBox box(QMessageBox::NoIcon, QString::fromLatin1(ApplicationTitle),
+    QMessageBox box(QMessageBox::NoIcon, QString::fromLatin1(core::ApplicationTitle),
         QString::fromStdString(outcome.message), QMessageBox::Ok);
     box.setObjectName(QStringLiteral("StartupMessage"));
     // Some desktop styles put a glyph on dialog buttons; this box has none.
@@ -131,14 +120,15 @@ void TForm1::showStartupFailure(const StartupOutcome& outcome)
     box.exec();
 }
 
-void TForm1::StatusUpdate()
+void TForm1::ButtonClick(int button)
 {
-    panel_.StatusUpdate();
-}
-
-void TForm1::BUTON(std::uint8_t SwitchOn, std::uint8_t PinBit)
-{
-    panel_.BUTON(SwitchOn, PinBit);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    panel_.click(button);
+    QApplication::restoreOverrideCursor();
+    // Disabling the buttons for the exchange took the focus away; it goes
+    // back to the button that was pressed, so the keyboard user stays put.
+    if (this->button(button)->isEnabled())
+        this->button(button)->setFocus(Qt::OtherFocusReason);
 }
 
 void TForm1::setButtonEnabled(int button, bool enabled)

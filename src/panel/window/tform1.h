@@ -7,8 +7,8 @@
 #pragma once
 
 #include "adapter_link.h"
-#include "discovery.h"
-#include "startup_outcome.h"
+#include "identification.h"
+#include "startup_decision.h"
 #include "switch_panel.h"
 
 #include <QWidget>
@@ -22,7 +22,7 @@ class QPushButton;
 namespace korvan::panel {
 
 // Finds the adapter and identifies it through the link.
-using DiscoveryStep = std::function<discovery::Discovery(link::AdapterLink&)>;
+using DiscoveryStep = std::function<core::Identification(link::AdapterLink&)>;
 
 class TForm1 final : public QWidget, private PanelControls {
 public:
@@ -31,21 +31,8 @@ public:
     // Start-up: true when the window may be shown, false after the message
     // that ends the program has been shown and closed.
     bool FormCreate();
-    void StatusUpdate();
-    void BUTON(std::uint8_t SwitchOn, std::uint8_t PinBit);
-
-    void Button1Click() { BUTON(1, 0x08); }
-    void Button2Click() { BUTON(0, 0x08); }
-    void Button3Click() { BUTON(1, 0x04); }
-    void Button4Click() { BUTON(0, 0x04); }
-    void Button5Click() { BUTON(1, 0x01); }
-    void Button6Click() { BUTON(0, 0x01); }
-    void Button7Click() { BUTON(1, 0x10); }
-    void Button8Click() { BUTON(0, 0x10); }
-    void Button9Click() { BUTON(1, 0x20); }
-    void Button10Click() { BUTON(0, 0x20); }
-    void Button11Click() { BUTON(1, 0x02); }
-    void Button12Click() { BUTON(0, 0x02); }
+    // The click of ButtonN: the line and direction come from the panel's table.
+    void ButtonClick(int button);
 
     QPushButton* button(int number) const { return buttons_.at(number - 1); }
     QLabel* image(int number) const { return images_.at(number - 1); }
@@ -57,7 +44,7 @@ private:
     void showNow() override;
 
     void buildControls();
-    void showStartupFailure(const StartupOutcome& outcome);
+    void showStartupFailure(const core::StartupOutcome& outcome);
 
     QPushButton* Button1;
     QPushButton* Button2;

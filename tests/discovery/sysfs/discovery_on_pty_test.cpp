@@ -1,7 +1,7 @@
 // Discovery from end to end: a device tree in the kernel's shape whose
 // adapter tty node is the simulated adapter's pseudo-terminal.
 #include "adapter_link.h"
-#include "discovery.h"
+#include "identification.h"
 #include "simulated_adapter.h"
 #include "sysfs_device_registry.h"
 #include "sysfs_fixture.h"
@@ -60,13 +60,12 @@ TEST_P(DiscoveryOnPty, FindsTheAdapterAndLeavesItsLineState)
     SysfsDeviceRegistry registry(sys.sysRoot(), sys.devRoot());
     link::AdapterLink link;
 
-    const Discovery found = discoverAdapter(registry, link);
+    const core::Identification found = core::identifyBySearch(registry, link);
 
-    EXPECT_EQ(found.result, link::LinkOk);
-    EXPECT_EQ(found.MainPort, port);
-    EXPECT_EQ(link.FirmwareVersion, 0x1234);
-    EXPECT_EQ(link.ReplyBuf[0], link::CmdReadPins);
-    EXPECT_EQ(link.ReplyBuf[2], 0x2A);
+    EXPECT_EQ(found.result, link::ResultCode::LinkOk);
+    EXPECT_EQ(found.port, port);
+    EXPECT_EQ(found.firmware, 0x1234);
+    EXPECT_EQ(found.lineState, 0x2A);
 }
 
 TEST_P(DiscoveryOnPty, NamesThePortOfASilentAdapter)
@@ -76,11 +75,11 @@ TEST_P(DiscoveryOnPty, NamesThePortOfASilentAdapter)
     SysfsDeviceRegistry registry(sys.sysRoot(), sys.devRoot());
     link::AdapterLink link;
 
-    const Discovery found = discoverAdapter(registry, link);
+    const core::Identification found = core::identifyBySearch(registry, link);
 
-    EXPECT_EQ(found.result, link::LinkNoAnswer);
-    EXPECT_EQ(found.MainPort, port);
-    EXPECT_EQ(link.FirmwareVersion, 0);
+    EXPECT_EQ(found.result, link::ResultCode::LinkNoAnswer);
+    EXPECT_EQ(found.port, port);
+    EXPECT_EQ(found.firmware, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Variants, DiscoveryOnPty, ::testing::ValuesIn(variants),

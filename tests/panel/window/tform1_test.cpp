@@ -1,5 +1,6 @@
 // The window as a user meets it, offscreen, against the simulated adapter on
 // a pseudo-terminal: start-up outcomes, clicks and what they put on the wire.
+#include "identification.h"
 #include "simulated_adapter.h"
 #include "tform1.h"
 
@@ -12,7 +13,7 @@
 
 #include <filesystem>
 
-using korvan::discovery::Discovery;
+using korvan::core::Identification;
 using korvan::link::AdapterLink;
 using korvan::panel::TForm1;
 using korvan::sim::AdapterBehaviour;
@@ -22,7 +23,7 @@ namespace {
 
 korvan::panel::DiscoveryStep probeOf(const std::string& port)
 {
-    return [port](AdapterLink& link) { return korvan::discovery::discoverAdapterOn(port, link); };
+    return [port](AdapterLink& link) { return korvan::core::identifyOnPort(port, link); };
 }
 
 QSet<int> enabledButtons(const TForm1& form)
@@ -51,7 +52,8 @@ struct SeenMessage {
     QString title;
     QString text;
     bool noIcon = false;
-    int buttons = 0;
+    bool okOnly = false;
+    QString details;
 };
 
 // Waits for the modal message box start-up shows, notes what it says and
@@ -65,12 +67,12 @@ void closeMessageBoxWhenShown(SeenMessage& seen, CloseBy how)
             return;
         poll->stop();
         poll->deleteLater();
-        seen = { box->windowTitle(), box->text(),
-            box->icon() == QMessageBox::NoIcon && box->buttons().front()->icon().isNull(),
-            int(box->buttons().size()) };
+        QAbstractButton* ok = box->button(QMessageBox::Ok);
+        seen = { box->windowTitle(), box->text(), box->icon() == QMessageBox::NoIcon && ok && ok->icon().isNull(),
+            box->standardButtons() == QMessageBox::Ok, box->detailedText() };
         switch (how) {
         case CloseBy::OkButton:
-            box->buttons().front()->click();
+            ok->click();
             break;
         case CloseBy::Enter:
             QTest::keyClick(box, Qt::Key_Return);
@@ -86,13 +88,24 @@ void closeMessageBoxWhenShown(SeenMessage& seen, CloseBy how)
     poll->start(10);
 }
 
-std::vector<std::vector<std::uint8_t>> framesAfter(const SimulatedAdapter& adapter, std::size_t skip)
+using Frame = std::vector<std::uint8_t>;
+
+std::vector<Frame> framesAfter(const SimulatedAdapter& adapter, std::size_t skip)
 {
-    std::vector<std::vector<std::uint8_t>> frames;
+    std::vector<Frame> frames;
     const auto all = adapter.frames();
     for (std::size_t i = skip; i < all.size(); ++i)
         frames.push_back(all[i].bytes);
     return frames;
+}
+
+// What another program does to the adapter between two clicks.
+void switchFromElsewhere(const SimulatedAdapter& adapter, std::uint8_t mask)
+{
+    AdapterLink other;
+    QCOMPARE(other.OpenCOMP(adapter.slavePath(), korvan::link::Identify::No), korvan::link::ResultCode::LinkOk);
+    other.WriteBUFCAN(0x5E, 1, { &mask, 1 });
+    other.CloseCOMP();
 }
 
 } // namespace
@@ -113,8 +126,8 @@ private slots:
         QCOMPARE(form.button(2)->font().pixelSize(), 27);
         QVERIFY(form.button(2)->font().bold());
         QCOMPARE(form.image(11)->geometry(), QRect(304, 12, 78, 81));
-        QCOMPARE(form.button(3)->accessibleName(), QStringLiteral("pin 9 to pins 4 and 5 \u2014 ON"));
-        QCOMPARE(form.image(4)->accessibleName(), QStringLiteral("pin 9 to pins 4 and 5 \u2014 open"));
+        QCOMPARE(form.button(3)->accessibleName(), QStringLiteral("pin 9 to pins 4 and 5: ON"));
+        QCOMPARE(form.image(4)->accessibleName(), QStringLiteral("pin 9 to pins 4 and 5: open"));
         for (int n = 1; n < 12; ++n)
             QCOMPARE(form.button(n)->nextInFocusChain(), form.button(n + 1));
     }
@@ -124,14 +137,10 @@ private slots:
         QTest::addColumn<int>("firmware");
         QTest::addColumn<QString>("caption");
         QTest::addColumn<int>("buttonsEnabled");
-        QTest::newRow("0x0000") << 0x0000 << "KORVAN v1.0-v1.4 SWITCHDESK" << 2;
+        // Every caption row is the core's; these show the window takes it.
         QTest::newRow("0x0FFF") << 0x0FFF << "KORVAN v1.0-v1.4 SWITCHDESK" << 2;
-        QTest::newRow("0x1000") << 0x1000 << "KORVAN v1.9 SWITCHDESK" << 12;
-        QTest::newRow("0x1FFF") << 0x1FFF << "KORVAN v1.9 SWITCHDESK" << 12;
         QTest::newRow("0x2000") << 0x2000 << "KORVAN v2.0 SWITCHDESK" << 12;
-        QTest::newRow("0x2FFF") << 0x2FFF << "KORVAN v2.0 SWITCHDESK" << 12;
         QTest::newRow("0x3000") << 0x3000 << "KORVAN SWITCHDESK" << 12;
-        QTest::newRow("0xFFFF") << 0xFFFF << "KORVAN SWITCHDESK" << 12;
     }
 
     void captionNamesTheGeneration()
@@ -173,7 +182,9 @@ private slots:
             step = probeOf(silent.slavePath());
             expected = QString::fromStdString("KORVAN NOT FOUND ON " + silent.slavePath() + "!");
         } else {
-            step = [](AdapterLink&) { return Discovery { 255, "COM9" }; };
+            step = [](AdapterLink&) {
+                return Identification { korvan::link::ResultCode::AdapterNotFound, "COM9", 0, {}, {} };
+            };
             expected = "KORVAN NOT FOUND!";
         }
         TForm1 form(step);
@@ -185,7 +196,8 @@ private slots:
         QCOMPARE(seen.text, expected);
         QCOMPARE(seen.title, QStringLiteral("KORVAN SWITCHDESK"));
         QVERIFY(seen.noIcon);
-        QCOMPARE(seen.buttons, 1);
+        QVERIFY(seen.okOnly);
+        QVERIFY(!seen.details.isEmpty());
         QVERIFY(!form.isVisible());
         QVERIFY(enabledButtons(form).isEmpty());
     }
@@ -201,11 +213,75 @@ private slots:
 
         QTest::mouseClick(form.button(3), Qt::LeftButton);
 
-        using Frame = std::vector<std::uint8_t>;
-        QCOMPARE(framesAfter(adapter, startupFrames), (std::vector<Frame> { { 0x5E, 1, 0xC4 }, { 0x5D, 0 } }));
+        QCOMPARE(framesAfter(adapter, startupFrames),
+            (std::vector<Frame> { { 0x5D, 0 }, { 0x5E, 1, 0xC4 }, { 0x5D, 0 } }));
         QCOMPARE(shownImages(form), (QSet<int> { 2, 3, 6, 8, 10, 12 }));
         QCOMPARE(enabledButtons(form), allButtons);
         saveScreenshot(form);
+    }
+
+    // Written out here rather than read from the panel's table, so that a
+    // button wired to the wrong line or direction fails.
+    void everyButtonSwitchesItsOwnLine()
+    {
+        struct Press {
+            int button;
+            bool on;
+            std::uint8_t bit;
+        };
+        const Press presses[] { { 1, true, 0x08 }, { 2, false, 0x08 }, { 3, true, 0x04 }, { 4, false, 0x04 },
+            { 5, true, 0x01 }, { 6, false, 0x01 }, { 7, true, 0x10 }, { 8, false, 0x10 }, { 9, true, 0x20 },
+            { 10, false, 0x20 }, { 11, true, 0x02 }, { 12, false, 0x02 } };
+        SimulatedAdapter adapter({ .firmware = 0x2000, .mask = 0x80 });
+        TForm1 form(probeOf(adapter.slavePath()));
+        QVERIFY(form.FormCreate());
+
+        for (const Press& press : presses) {
+            const std::uint8_t before = adapter.mask();
+            const std::size_t seen = adapter.frames().size();
+            QTest::mouseClick(form.button(press.button), Qt::LeftButton);
+            const std::uint8_t expected = press.on ? before | press.bit : before & ~press.bit;
+            QVERIFY2(framesAfter(adapter, seen).at(1) == (Frame { 0x5E, 1, expected }),
+                qPrintable(QStringLiteral("Button%1").arg(press.button)));
+        }
+    }
+
+    void aClickKeepsWhatAnotherProgramSwitched()
+    {
+        SimulatedAdapter adapter({ .firmware = 0x2000, .mask = 0x00 });
+        TForm1 form(probeOf(adapter.slavePath()));
+        QVERIFY(form.FormCreate());
+        QTest::mouseClick(form.button(3), Qt::LeftButton); // pin 9 on: 0x04
+        switchFromElsewhere(adapter, 0x3F);
+        const std::size_t seen = adapter.frames().size();
+
+        QTest::mouseClick(form.button(2), Qt::LeftButton); // pin 1 off
+
+        QCOMPARE(framesAfter(adapter, seen).at(1), (Frame { 0x5E, 1, 0x37 }));
+        QCOMPARE(adapter.mask(), std::uint8_t { 0x37 });
+        QCOMPARE(shownImages(form), (QSet<int> { 2, 3, 5, 7, 9, 11 }));
+    }
+
+    void theKeyboardPressesAndKeepsItsPlace()
+    {
+        SimulatedAdapter adapter({ .firmware = 0x2000, .mask = 0x00 });
+        TForm1 form(probeOf(adapter.slavePath()));
+        QVERIFY(form.FormCreate());
+        form.show();
+        QApplication::setActiveWindow(&form);
+        if (!QTest::qWaitForWindowActive(&form))
+            QSKIP("this platform does not activate windows");
+
+        form.button(3)->setFocus();
+        QTest::keyClick(form.button(3), Qt::Key_Space);
+        QCOMPARE(adapter.mask(), std::uint8_t { 0x04 });
+        QCOMPARE(QApplication::focusWidget(), form.button(3));
+
+        QTest::keyClick(form.button(3), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), form.button(4));
+        QTest::keyClick(form.button(4), Qt::Key_Return);
+        QCOMPARE(adapter.mask(), std::uint8_t { 0x00 });
+        QCOMPARE(QApplication::focusWidget(), form.button(4));
     }
 
     void oldFirmwareOffersOnlyThePin15Line()
@@ -219,7 +295,7 @@ private slots:
 
         QTest::mouseClick(form.button(5), Qt::LeftButton);
 
-        QCOMPARE(framesAfter(adapter, startupFrames).front(), (std::vector<std::uint8_t> { 0x5E, 1, 0x3F }));
+        QCOMPARE(framesAfter(adapter, startupFrames).at(1), (Frame { 0x5E, 1, 0x3F }));
         QCOMPARE(shownImages(form), QSet<int> { 5 });
         QCOMPARE(enabledButtons(form), (QSet<int> { 5, 6 }));
     }
@@ -236,7 +312,6 @@ private slots:
 
         QVERIFY(enabledButtons(form).isEmpty());
         QCOMPARE(shownImages(form), before);
-        QCOMPARE(form.adapterLink().ReplyBuf[0], 0);
     }
 
 private:

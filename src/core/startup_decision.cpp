@@ -1,0 +1,75 @@
+#include "startup_decision.h"
+
+#include "adapter_lines.h"
+#include "device_names.h"
+#include "port_access_hint.h"
+
+namespace korvan::core {
+
+using link::ResultCode;
+
+namespace {
+
+std::string asSentence(std::string reason)
+{
+    if (!reason.empty() && reason[0] >= 'a' && reason[0] <= 'z')
+        reason[0] = static_cast<char>(reason[0] - 'a' + 'A');
+    return reason + ".";
+}
+
+} // namespace
+
+std::string failureReason(const Identification& identification)
+{
+    switch (identification.result) {
+    case ResultCode::AdapterNotFound:
+        return "no adapter found among the system's devices; looked for a bridge adapter ("
+            + std::string(discovery::BridgeAdapterIds) + ") and a hub adapter (" + std::string(discovery::HubAdapterVendor)
+            + " with PID_55D3 and PID_55D2)";
+    case ResultCode::LinkPortError:
+        return "cannot open the port: " + identification.failure.systemText;
+    case ResultCode::LinkNoAnswer:
+        return "no answer from an adapter on " + identification.port;
+    case ResultCode::LinkOk:
+        break;
+    }
+    if (!identification.lineState)
+        return "the adapter on " + identification.port + " reported no line state";
+    return {};
+}
+
+std::string failureAdvice(const Identification& identification)
+{
+    if (identification.result == ResultCode::LinkPortError
+        && identification.failure.error == link::PortError::PermissionDenied)
+        return link::portAccessHint(identification.port);
+    return {};
+}
+
+StartupOutcome startupOutcome(const Identification& identification)
+{
+    StartupOutcome outcome;
+    switch (identification.result) {
+    case ResultCode::LinkOk:
+        // A missing line state is no failure here: the window opens with a
+        // blank panel and its caption.
+        outcome.windowOpens = true;
+        outcome.caption = modelCaption(identification.firmware);
+        return outcome;
+    case ResultCode::LinkPortError:
+        outcome.message = PortOpenErrorMessage;
+        break;
+    case ResultCode::LinkNoAnswer:
+        outcome.message = "KORVAN NOT FOUND ON " + identification.port + "!";
+        break;
+    case ResultCode::AdapterNotFound:
+        outcome.message = NotFoundMessage;
+        break;
+    }
+    outcome.details = asSentence(failureReason(identification));
+    if (const std::string advice = failureAdvice(identification); !advice.empty())
+        outcome.details += "\n\n" + advice;
+    return outcome;
+}
+
+} // namespace korvan::core

@@ -1,0 +1,37 @@
+// What start-up makes of the identification: a window caption, or the one
+// message the user gets before the program ends, with the reason behind it.
+//
+// The message texts are the desk's long-standing ones and name no reason;
+// the details beside them say what was looked for, which port failed and
+// what the system said, and how to mend a refusal the user can mend. The
+// same reasons are what korvanctl prints, so both tell one story.
+#pragma once
+
+#include "identification.h"
+
+#include <string>
+
+namespace korvan::core {
+
+struct StartupOutcome {
+    bool windowOpens = false;
+    std::string caption; // when the window opens
+    std::string message; // when it does not
+    std::string details; // why not, and how to fix it when that helps
+};
+
+StartupOutcome startupOutcome(const Identification& identification);
+
+// Why identification did not give a usable adapter, as one line without a
+// full stop; empty when it did. Names the port and the system's words.
+std::string failureReason(const Identification& identification);
+// Advice for a failure the user can mend (a refused port), or empty; whole
+// lines, each ended by a newline.
+std::string failureAdvice(const Identification& identification);
+
+// The caption of every start-up message and the program's name in the task bar.
+inline constexpr const char* ApplicationTitle = "KORVAN SWITCHDESK";
+inline constexpr const char* PortOpenErrorMessage = "COM PORT OPEN ERROR!";
+inline constexpr const char* NotFoundMessage = "KORVAN NOT FOUND!";
+
+} // namespace korvan::core

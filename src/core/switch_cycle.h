@@ -1,0 +1,55 @@
+// The one switching cycle of the desk, for the window and korvanctl alike.
+//
+// The adapter may be switched by more than one program, so a new mask is
+// never built from a state remembered from earlier: on one open port the
+// cycle reads the line state, lets the caller decide the mask from it,
+// writes that mask in one frame and reads the state back. What the adapter
+// reports afterwards is the result; what was asked for is not. A port that
+// another program holds for a moment is tried again for a short while
+// before the cycle gives up.
+#pragma once
+
+#include "adapter_link.h"
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace korvan::core {
+
+// How long an open that finds the port in use is tried again.
+inline constexpr std::chrono::milliseconds BusyPortPatience { 300 };
+
+enum class SwitchFailure {
+    None,
+    PortNotOpened, // portFailure says why
+    NoStateBefore, // nothing was written
+    NotSwitchable, // the decision refused; nothing was written
+    NoStateAfter,  // the mask went out, but no valid state came back
+};
+
+struct SwitchOutcome {
+    SwitchFailure failure = SwitchFailure::None;
+    std::optional<std::uint8_t> before; // the state the decision was made from
+    std::optional<std::uint8_t> after;  // the state reported after the write
+    link::PortFailure portFailure;
+};
+
+// The mask to write, decided from the state the adapter has just reported;
+// nothing to write nothing.
+using MaskDecision = std::function<std::optional<std::uint8_t>(std::uint8_t current)>;
+
+// Asks the adapter for its line state over an open link.
+std::optional<std::uint8_t> readLineState(link::AdapterLink& link);
+
+// Over an open link whose state was just read as current: decides, writes,
+// reads back. Leaves the port open.
+SwitchOutcome switchFromState(link::AdapterLink& link, std::uint8_t current, const MaskDecision& decide);
+
+// The whole cycle: open the port without identifying, read the state,
+// switch from it, close.
+SwitchOutcome runSwitchCycle(link::AdapterLink& link, const std::string& port, const MaskDecision& decide);
+
+} // namespace korvan::core

@@ -1,0 +1,72 @@
+// What start-up and korvanctl make of an identification.
+#include "port_access_hint.h"
+#include "startup_decision.h"
+
+#include <gtest/gtest.h>
+
+namespace korvan::core {
+namespace {
+
+using link::ResultCode;
+
+TEST(StartupOutcome, OneMessagePerFailureAndACaptionOnSuccess)
+{
+    const StartupOutcome ok = startupOutcome({ ResultCode::LinkOk, "/dev/ttyUSB0", 0x1ABC, 0x00, {} });
+    EXPECT_TRUE(ok.windowOpens);
+    EXPECT_EQ(ok.caption, "KORVAN v1.9 SWITCHDESK");
+    // A status read that went unanswered still opens the window, blank.
+    EXPECT_TRUE(startupOutcome({ ResultCode::LinkOk, "COM12", 0x2000, std::nullopt, {} }).windowOpens);
+
+    const std::pair<ResultCode, std::string> failures[] {
+        { ResultCode::LinkPortError, "COM PORT OPEN ERROR!" },
+        { ResultCode::LinkNoAnswer, "KORVAN NOT FOUND ON COM12!" },
+        { ResultCode::AdapterNotFound, "KORVAN NOT FOUND!" },
+    };
+    for (const auto& [result, message] : failures) {
+        const StartupOutcome failed = startupOutcome({ result, "COM12", 0, std::nullopt, {} });
+        EXPECT_FALSE(failed.windowOpens);
+        EXPECT_EQ(failed.message, message);
+        EXPECT_FALSE(failed.details.empty());
+    }
+}
+
+TEST(StartupOutcome, DetailsSayWhyInTheSystemsWords)
+{
+    struct Case {
+        Identification identification;
+        std::string details;
+    };
+    const Case cases[] {
+        { { ResultCode::LinkPortError, "/dev/ttyUSB0", 0, {}, { link::PortError::InUse, "/dev/ttyUSB0: Device or resource busy" } },
+            "Cannot open the port: /dev/ttyUSB0: Device or resource busy." },
+        { { ResultCode::LinkPortError, "", 0, {}, { link::PortError::NotFound, "the system names no port for the adapter" } },
+            "Cannot open the port: the system names no port for the adapter." },
+        { { ResultCode::LinkNoAnswer, "COM5", 0, {}, {} }, "No answer from an adapter on COM5." },
+        { { ResultCode::AdapterNotFound, "", 0, {}, {} },
+            "No adapter found among the system's devices; looked for a bridge adapter (VID_0403+PID_6001) and a "
+            "hub adapter (VID_1A86 with PID_55D3 and PID_55D2)." },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(startupOutcome(c.identification).details, c.details);
+}
+
+TEST(StartupOutcome, APortRefusedForPermissionsAddsTheFixOfThisSystem)
+{
+    const Identification refused { ResultCode::LinkPortError, "/dev/ttyUSB0", 0, {},
+        { link::PortError::PermissionDenied, "/dev/ttyUSB0: Permission denied" } };
+    const StartupOutcome failed = startupOutcome(refused);
+    EXPECT_EQ(failed.message, "COM PORT OPEN ERROR!");
+    EXPECT_EQ(failed.details,
+        "Cannot open the port: /dev/ttyUSB0: Permission denied.\n\n" + link::portAccessHint("/dev/ttyUSB0"));
+    EXPECT_EQ(failureAdvice(refused), link::portAccessHint("/dev/ttyUSB0"));
+}
+
+TEST(FailureReason, NoneForAnAdapterWithALineState)
+{
+    EXPECT_EQ(failureReason({ ResultCode::LinkOk, "COM5", 0x2000, 0x01, {} }), "");
+    EXPECT_EQ(failureReason({ ResultCode::LinkOk, "COM5", 0x2000, std::nullopt, {} }),
+        "the adapter on COM5 reported no line state");
+}
+
+} // namespace
+} // namespace korvan::core
