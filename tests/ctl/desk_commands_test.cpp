@@ -90,18 +90,12 @@ struct SwitchCase {
 
 TEST(KorvanctlCommands, SwitchingWritesOneMaskBuiltFromTheReportedStateOrNothing)
 {
+    // The masks themselves are the switch plan's table; these rows show the
+    // plan reaches the wire, in one write, or not at all.
     const SwitchCase cases[] {
-        { "on one line", 0x2000, 0xC1, { "on", "kline" }, 0, 0xC3 },
-        { "on several lines in one write", 0x2000, 0x00, { "on", "pin1", "pin9", "ddl-clk" }, 0, 0x2C },
-        { "off by bit number", 0x2000, 0x3F, { "off", "0", "4" }, 0, 0x2E },
-        { "on of a line already on writes anyway", 0x3000, 0x01, { "on", "pin15" }, 0, 0x01 },
-        { "set hex", 0x2000, 0xFF, { "set", "0x05" }, 0, 0x05 },
-        { "set decimal", 0x2000, 0x00, { "set", "12" }, 0, 0x0C },
-        { "pin 15 on old firmware", 0x0105, 0x40, { "on", "pin15" }, 0, 0x41 },
+        { "on several lines in one write", 0x2000, 0xC0, { "on", "pin1", "pin9", "ddl-clk" }, 0, 0xEC },
         { "set of bit 0 on old firmware", 0x0105, 0xC0, { "set", "0xc1" }, 0, 0xC1 },
         { "another line on old firmware", 0x0105, 0x00, { "on", "pin15", "kline" }, 6, std::nullopt },
-        { "off of another line on old firmware", 0x0FFF, 0x10, { "off", "ddl-tx" }, 6, std::nullopt },
-        { "set of another bit on old firmware", 0x0105, 0xC0, { "set", "0x01" }, 6, std::nullopt },
     };
     for (const SwitchCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -29,13 +29,19 @@ struct Finished {
     std::string err;
 };
 
-// Runs korvanctl to its end; with a user id, as that user.
-Finished runTool(std::vector<std::string> words, std::optional<uid_t> asUser = std::nullopt)
+struct AsUser {
+    uid_t user;
+    std::string tool; // a copy of korvanctl that user can reach
+};
+
+// Runs korvanctl to its end; with a user, as that user.
+Finished runTool(std::vector<std::string> words, const std::optional<AsUser>& asUser = std::nullopt)
 {
+    const std::string tool = asUser ? asUser->tool : KORVANCTL_TOOL;
     std::array<int, 2> out {}, err {};
     if (::pipe2(out.data(), O_CLOEXEC) != 0 || ::pipe2(err.data(), O_CLOEXEC) != 0)
         throw std::runtime_error("pipe");
-    words.insert(words.begin(), KORVANCTL_TOOL);
+    words.insert(words.begin(), tool);
     std::vector<char*> argv;
     for (auto& word : words)
         argv.push_back(word.data());
@@ -45,9 +51,9 @@ Finished runTool(std::vector<std::string> words, std::optional<uid_t> asUser = s
     if (pid == 0) {
         ::dup2(out[1], STDOUT_FILENO);
         ::dup2(err[1], STDERR_FILENO);
-        if (asUser && (::setgroups(0, nullptr) != 0 || ::setgid(*asUser) != 0 || ::setuid(*asUser) != 0))
+        if (asUser && (::setgroups(0, nullptr) != 0 || ::setgid(asUser->user) != 0 || ::setuid(asUser->user) != 0))
             ::_exit(127);
-        ::execv(KORVANCTL_TOOL, argv.data());
+        ::execv(tool.c_str(), argv.data());
         ::_exit(127);
     }
     ::close(out[1]);
@@ -123,7 +129,9 @@ TEST(KorvanctlProcess, EndsWithTheStatusThatSaysWhatHappened)
     }
 }
 
-// A node its user may not open; as root, the tool runs as nobody instead.
+// A node its user may not open; as root, the tool runs as nobody instead,
+// from a copy beside the node, since the build may sit where nobody cannot
+// enter (a root user's home).
 TEST(KorvanctlProcess, APortRefusedByPermissionsEndsWith4AndHintsAtTheFix)
 {
     char dir[] = "/tmp/korvanctl-denied-XXXXXX";
@@ -133,8 +141,14 @@ TEST(KorvanctlProcess, APortRefusedByPermissionsEndsWith4AndHintsAtTheFix)
     const bool root = ::geteuid() == 0;
     ASSERT_EQ(::chmod(dir, 0755), 0);
     ASSERT_EQ(::chmod(node.c_str(), root ? 0600 : 0000), 0);
+    std::optional<AsUser> nobody;
+    if (root) {
+        nobody = AsUser { 65534, std::string(dir) + "/korvanctl" };
+        std::filesystem::copy_file(KORVANCTL_TOOL, nobody->tool);
+        std::filesystem::permissions(nobody->tool, std::filesystem::perms(0755));
+    }
 
-    const Finished finished = runTool({ "--port", node, "status" }, root ? std::optional<uid_t>(65534) : std::nullopt);
+    const Finished finished = runTool({ "--port", node, "status" }, nobody);
 
     EXPECT_EQ(finished.exit, 4);
     EXPECT_EQ(finished.out, "");

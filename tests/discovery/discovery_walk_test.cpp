@@ -72,6 +72,9 @@ struct WalkCase {
     std::vector<std::string> probed;
 };
 
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const WalkCase& c, std::ostream* os) { *os << c.name; }
+
 const std::map<std::string, std::string> portsByDevice {
     { bridge("A1"), "COM5" },
     { bridge("B2"), "COM6" },

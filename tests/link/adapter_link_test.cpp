@@ -107,6 +107,9 @@ struct IdentifyCase {
     Bytes statusHead;
 };
 
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const IdentifyCase& c, std::ostream* os) { *os << c.name; }
+
 class Identification : public LinkFixture, public ::testing::WithParamInterface<IdentifyCase> { };
 
 TEST_P(Identification, TriesBothSpeedsAndReadsTheLinesAtNormalSpeed)
@@ -158,6 +161,9 @@ struct BadIdentifyReply {
     Bytes firstReply;
     int attemptsBefore; // read attempts that run out before the reply begins
 };
+
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const BadIdentifyReply& c, std::ostream* os) { *os << c.name; }
 
 class UnacceptedIdentifyReply : public LinkFixture, public ::testing::WithParamInterface<BadIdentifyReply> { };
 

@@ -34,6 +34,9 @@ struct SpeedCase {
     bool answered;
 };
 
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const SpeedCase& c, std::ostream* os) { *os << c.name; }
+
 class SpeedListening : public ::testing::TestWithParam<SpeedCase> { };
 
 TEST_P(SpeedListening, AnswersOnlyAtListenedSpeedsButRecordsEveryFrame)

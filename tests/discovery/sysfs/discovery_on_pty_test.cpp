@@ -20,6 +20,9 @@ struct Variant {
     void (*build)(SysfsFixture&);
 };
 
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const Variant& c, std::ostream* os) { *os << c.name; }
+
 const Variant variants[] {
     { "Bridge", "ttyUSB0",
         [](SysfsFixture& sys) {

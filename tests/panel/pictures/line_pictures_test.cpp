@@ -72,6 +72,9 @@ struct LineCase {
     bool smoothedDigits;
 };
 
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
+
 LineCase pinToPins4And5(std::string name, int closedImage)
 {
     return {
