@@ -4,16 +4,19 @@
 
 project_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 
-required_packages=(
+# What the programs need to build and run.
+program_packages=(
   cmake ninja-build g++ pkg-config
-  libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev libgl-dev zlib1g-dev fonts-liberation2
   xvfb xauth
 )
+# What the tests and benchmarks need besides.
+test_packages=(libgtest-dev libgmock-dev libbenchmark-dev)
 
+# install_missing_packages PACKAGE...
 install_missing_packages() {
   local missing=()
-  for pkg in "${required_packages[@]}"; do
+  for pkg in "$@"; do
     if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then
       missing+=("$pkg")
     fi
@@ -28,10 +31,24 @@ install_missing_packages() {
   "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" </dev/null
 }
 
-build_project() {
+# configure_build ON|OFF: whether the tests are part of build/. A build made
+# without them is reconfigured once they are wanted, never the other way.
+configure_build() {
+  local testing=$1
   cd "$project_root"
   if [ ! -f build/CMakeCache.txt ]; then
-    cmake --preset default
+    cmake --preset default -DBUILD_TESTING="$testing"
+  elif [ "$testing" = ON ] && grep -q '^BUILD_TESTING:BOOL=OFF' build/CMakeCache.txt; then
+    cmake --preset default -DBUILD_TESTING=ON
   fi
-  cmake --build --preset default
+}
+
+# build_targets [TARGET...]: all targets when none is named.
+build_targets() {
+  cd "$project_root"
+  if [ $# -eq 0 ]; then
+    cmake --build --preset default
+  else
+    cmake --build --preset default --target "$@"
+  fi
 }

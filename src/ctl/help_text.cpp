@@ -1,6 +1,7 @@
 #include "help_text.h"
 
 #include "adapter_lines.h"
+#include "korvan_version.h"
 #include "report_format.h"
 
 #include <bit>

@@ -3,14 +3,19 @@
 // discovers the adapter itself; --port names the one port to try instead.
 #include "device_registry.h"
 #include "identification.h"
+#include "korvan_version.h"
 #include "picture_pixmaps.h"
 #include "tform1.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
+
+#include <algorithm>
+#include <string_view>
 
 namespace {
 
@@ -38,26 +43,53 @@ void centreOnScreen(QWidget& window)
     window.move(frame.topLeft());
 }
 
+const QCommandLineOption portOption(QStringLiteral("port"),
+    QStringLiteral("Try only this serial port instead of looking for the adapter."), QStringLiteral("device"));
+
+QCommandLineOption exitWhenShownOption()
+{
+    QCommandLineOption option(QStringLiteral("exit-when-shown"));
+    option.setFlags(QCommandLineOption::HiddenFromHelp); // for start-up measurements
+    return option;
+}
+
+void describeOptions(QCommandLineParser& options)
+{
+    QCoreApplication::setApplicationName(QStringLiteral("korvan-switchdesk"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(KORVAN_VERSION));
+    options.setApplicationDescription(QStringLiteral("Connects and disconnects the lines of a KORVAN adapter."));
+    options.addHelpOption();
+    options.addVersionOption();
+    options.addOption(portOption);
+    options.addOption(exitWhenShownOption());
+}
+
+// Help and version are text on stdout; they must work where no display is.
+bool asksOnlyForText(int argc, char* argv[])
+{
+    constexpr std::string_view textOptions[] { "-h", "-?", "--help", "--help-all", "-v", "--version" };
+    return std::any_of(argv + 1, argv + argc, [&](const char* word) {
+        return std::find(std::begin(textOptions), std::end(textOptions), word) != std::end(textOptions);
+    });
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
 {
+    if (asksOnlyForText(argc, argv)) {
+        QCoreApplication app(argc, argv);
+        QCommandLineParser options;
+        describeOptions(options);
+        options.process(app); // prints and ends the program
+        return 0;
+    }
+
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("korvan-switchdesk"));
-    QApplication::setApplicationVersion(QStringLiteral(KORVAN_VERSION));
     QGuiApplication::setDesktopFileName(QStringLiteral("korvan-switchdesk"));
     QApplication::setWindowIcon(korvan::panel::applicationIcon());
-
     QCommandLineParser options;
-    options.setApplicationDescription(QStringLiteral("Connects and disconnects the lines of a KORVAN adapter."));
-    options.addHelpOption();
-    options.addVersionOption();
-    const QCommandLineOption portOption(QStringLiteral("port"),
-        QStringLiteral("Try only this serial port instead of looking for the adapter."), QStringLiteral("device"));
-    options.addOption(portOption);
-    QCommandLineOption exitWhenShown(QStringLiteral("exit-when-shown"));
-    exitWhenShown.setFlags(QCommandLineOption::HiddenFromHelp); // for start-up measurements
-    options.addOption(exitWhenShown);
+    describeOptions(options);
     options.process(app);
 
     korvan::panel::TForm1 Form1(discoveryStep(options.value(portOption)));
@@ -65,7 +97,7 @@ int main(int argc, char* argv[])
         return 0;
     centreOnScreen(Form1);
     Form1.show();
-    if (options.isSet(exitWhenShown))
+    if (options.isSet(exitWhenShownOption()))
         QTimer::singleShot(0, &app, &QApplication::quit);
     app.exec();
     return 0;
