@@ -1,18 +1,34 @@
 #include "port_access_hint.h"
 
-#include <grp.h>
 #include <sys/stat.h>
+
+#include <fstream>
+#include <string_view>
 
 namespace korvan::link {
 namespace {
 
 constexpr const char* UdevRulePath = "/usr/lib/udev/rules.d/60-korvan-switchdesk.rules";
 
+// Read from the group file itself rather than through the name service:
+// korvanctl is linked statically for a fast start, and a static program
+// cannot load the name service's modules safely. The groups that own serial
+// nodes are local ones.
 std::string groupName(gid_t gid)
 {
-    if (const group* entry = ::getgrgid(gid))
-        return entry->gr_name;
-    return std::to_string(gid); // usermod takes a group number as well
+    std::ifstream groups("/etc/group");
+    const std::string wanted = std::to_string(gid);
+    for (std::string line; std::getline(groups, line);) {
+        // name:password:gid:members
+        const std::size_t nameEnd = line.find(':');
+        const std::size_t gidBegin = line.find(':', nameEnd == std::string::npos ? nameEnd : nameEnd + 1);
+        if (gidBegin == std::string::npos)
+            continue;
+        const std::size_t gidEnd = line.find(':', gidBegin + 1);
+        if (std::string_view(line).substr(gidBegin + 1, gidEnd - gidBegin - 1) == wanted)
+            return line.substr(0, nameEnd);
+    }
+    return wanted; // usermod takes a group number as well
 }
 
 // Joining the owning group helps only if the group may both read and write
