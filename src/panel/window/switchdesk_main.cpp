@@ -45,7 +45,8 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("korvan-switchdesk"));
     QApplication::setApplicationVersion(QStringLiteral(KORVAN_VERSION));
-    QGuiApplication::setDesktopFileName(QStringLiteral("korvan-switchdesk"));
+    // The desktop entry's name, which is also the AppStream id; the icon keeps its short name.
+    QGuiApplication::setDesktopFileName(QStringLiteral("invalid.korvan.switchdesk"));
     QApplication::setWindowIcon(korvan::panel::applicationIcon());
 
     QCommandLineParser options;
