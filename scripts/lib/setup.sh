@@ -9,6 +9,7 @@ required_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev libgl-dev zlib1g-dev fonts-liberation2
   xvfb xauth
+  scdoc dpkg-dev file lintian appstream desktop-file-utils
 )
 
 install_missing_packages() {
