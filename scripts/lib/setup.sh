@@ -10,8 +10,11 @@ program_packages=(
   qt6-base-dev libgl-dev zlib1g-dev fonts-liberation2
   xvfb xauth
 )
-# What the tests and benchmarks need besides.
-test_packages=(libgtest-dev libgmock-dev libbenchmark-dev)
+# What the tests, benchmarks and the package check need besides.
+test_packages=(
+  libgtest-dev libgmock-dev libbenchmark-dev
+  scdoc dpkg-dev file lintian appstream desktop-file-utils
+)
 
 # install_missing_packages PACKAGE...
 install_missing_packages() {

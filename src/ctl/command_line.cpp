@@ -3,15 +3,122 @@
 #include "adapter_lines.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <vector>
 
 namespace korvan::ctl {
 
+namespace {
+
+// The pictures print the K-line as "K-LINE TX"; a shell word has no blank, so
+// it is typed with a hyphen or without its "TX". The other lines' printed
+// names ("DDL-TX", "PIN1") are their own names in capitals.
+constexpr std::array<LineAlias, 3> aliasTable { {
+    { "k-line", "kline" },
+    { "k-line-tx", "kline" },
+    { "kline-tx", "kline" },
+} };
+
+char lowerCase(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool sameWord(std::string_view a, std::string_view b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](char x, char y) { return lowerCase(x) == lowerCase(y); });
+}
+
+// Edits from one word to the other, a swap of two neighbours counting as one
+// edit (optimal string alignment); letter case ignored.
+std::size_t editDistance(std::string_view a, std::string_view b)
+{
+    const std::size_t columns = b.size() + 1;
+    std::vector<std::size_t> d((a.size() + 1) * columns);
+    const auto at = [&](std::size_t i, std::size_t j) -> std::size_t& { return d[i * columns + j]; };
+    for (std::size_t i = 0; i <= a.size(); ++i)
+        at(i, 0) = i;
+    for (std::size_t j = 0; j <= b.size(); ++j)
+        at(0, j) = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const bool same = lowerCase(a[i - 1]) == lowerCase(b[j - 1]);
+            at(i, j) = std::min({ at(i - 1, j) + 1, at(i, j - 1) + 1, at(i - 1, j - 1) + (same ? 0 : 1) });
+            const bool swapped = i > 1 && j > 1 && lowerCase(a[i - 1]) == lowerCase(b[j - 2])
+                && lowerCase(a[i - 2]) == lowerCase(b[j - 1]);
+            if (swapped)
+                at(i, j) = std::min(at(i, j), at(i - 2, j - 2) + 1);
+        }
+    }
+    return at(a.size(), b.size());
+}
+
+std::size_t commonPrefixLength(std::string_view a, std::string_view b)
+{
+    const auto [endA, endB] = std::mismatch(a.begin(), a.end(), b.begin(), b.end(),
+                                            [](char x, char y) { return lowerCase(x) == lowerCase(y); });
+    return static_cast<std::size_t>(endA - a.begin());
+}
+
+// A word the tool knows, and the word to suggest when it is the nearest.
+struct Spelling {
+    std::string_view known;
+    std::string_view suggested;
+};
+
+// The known word within a typo or two of `word`, fewer for short words; on a
+// tie the one sharing the longer start, then the first. Nothing when none is
+// near enough to be what was meant.
+std::optional<std::string_view> nearestWord(std::string_view word, std::span<const Spelling> spellings)
+{
+    const std::size_t allowed = std::clamp<std::size_t>(word.size() / 2, 1, 2);
+    const Spelling* best = nullptr;
+    std::size_t bestDistance = allowed + 1;
+    std::size_t bestPrefix = 0;
+    for (const Spelling& spelling : spellings) {
+        const std::size_t distance = editDistance(word, spelling.known);
+        const std::size_t prefix = commonPrefixLength(word, spelling.known);
+        if (distance < bestDistance || (distance == bestDistance && prefix > bestPrefix)) {
+            best = &spelling;
+            bestDistance = distance;
+            bestPrefix = prefix;
+        }
+    }
+    if (!best)
+        return std::nullopt;
+    return best->suggested;
+}
+
+// "unknown line 'x'; did you mean 'y'?" and the words that would have been taken.
+UsageError unknownWord(std::string_view what, std::string_view word, std::span<const Spelling> spellings,
+                       std::string_view validList)
+{
+    std::string message = "unknown " + std::string(what) + " '" + std::string(word) + "'";
+    if (const auto nearest = nearestWord(word, spellings))
+        message += "; did you mean '" + std::string(*nearest) + "'?";
+    return UsageError { message + "\n" + std::string(validList) };
+}
+
+template <typename Entry>
+std::string joinedWords(std::span<const Entry> entries, std::string_view Entry::*word)
+{
+    std::string list;
+    for (const Entry& entry : entries)
+        list += (list.empty() ? "" : ", ") + std::string(entry.*word);
+    return list;
+}
+
+} // namespace
+
+std::span<const LineAlias> lineAliases() { return aliasTable; }
+
 std::optional<std::uint8_t> lineBitByName(std::string_view word)
 {
+    for (const LineAlias& alias : aliasTable) {
+        if (sameWord(word, alias.alias))
+            word = alias.name;
+    }
     for (const core::AdapterLine& line : core::AdapterLines) {
-        if (word == line.name)
+        if (sameWord(word, line.name))
             return line.bit;
     }
     if (word.size() == 1 && word[0] >= '0' && word[0] <= '7') {
@@ -53,17 +160,65 @@ constexpr CommandName commandNames[] = {
     { "on", Command::Switch, SwitchKind::On },
     { "off", Command::Switch, SwitchKind::Off },
     { "set", Command::Switch, SwitchKind::Set },
+    { "help", Command::Help, SwitchKind::Set },
 };
+
+enum class Option { Port, Probe, Json, Help, Version };
+
+struct OptionName {
+    std::string_view word;
+    Option option;
+};
+
+constexpr OptionName optionNames[] = {
+    { "--port", Option::Port },
+    { "--probe", Option::Probe },
+    { "--json", Option::Json },
+    { "--help", Option::Help },
+    { "-h", Option::Help },
+    { "--version", Option::Version },
+};
+
+UsageError unknownCommand(std::string_view word)
+{
+    std::vector<Spelling> spellings;
+    for (const CommandName& name : commandNames)
+        spellings.push_back({ name.word, name.word });
+    return unknownWord("command", word, spellings,
+                       "Commands: " + joinedWords<CommandName>(commandNames, &CommandName::word) + ".");
+}
+
+UsageError unknownOption(std::string_view word)
+{
+    std::vector<Spelling> spellings;
+    for (const OptionName& name : optionNames)
+        spellings.push_back({ name.word, name.word });
+    return unknownWord("option", word, spellings,
+                       "Options: " + joinedWords<OptionName>(optionNames, &OptionName::word) + ".");
+}
+
+UsageError unknownLine(std::string_view word)
+{
+    std::vector<Spelling> spellings;
+    for (const core::AdapterLine& line : core::AdapterLines)
+        spellings.push_back({ line.name, line.name });
+    for (const LineAlias& alias : aliasTable)
+        spellings.push_back({ alias.alias, alias.name });
+    return unknownWord("line", word, spellings,
+                       "Lines: " + joinedWords<core::AdapterLine>(core::AdapterLines, &core::AdapterLine::name)
+                           + ", in any letter case, or a line's bit number (see --help).");
+}
 
 // Checks the command word and its operands, once all options are known.
 std::variant<Invocation, UsageError> takeOperands(Invocation invocation, std::span<const std::string_view> operands)
 {
     if (operands.empty())
-        return UsageError { "no command given" };
+        return UsageError { "no command given\nCommands: " + joinedWords<CommandName>(commandNames, &CommandName::word)
+                            + "." };
     const auto name = std::find_if(std::begin(commandNames), std::end(commandNames),
                                    [&](const CommandName& c) { return c.word == operands[0]; });
     if (name == std::end(commandNames))
-        return UsageError { "unknown command '" + std::string(operands[0]) + "'" };
+        return unknownCommand(operands[0]);
     const std::string word(name->word);
     invocation.command = name->command;
     invocation.change.kind = name->kind;
@@ -93,7 +248,7 @@ std::variant<Invocation, UsageError> takeOperands(Invocation invocation, std::sp
     for (std::string_view argument : arguments) {
         const auto bit = lineBitByName(argument);
         if (!bit)
-            return UsageError { "unknown line '" + std::string(argument) + "'" };
+            return unknownLine(argument);
         invocation.change.value |= *bit;
     }
     return invocation;
@@ -116,28 +271,37 @@ std::variant<Invocation, UsageError> parseCommandLine(std::span<const std::strin
             attached = word.substr(equals + 1);
             word = word.substr(0, equals);
         }
-        if (word == "--port") {
+        const auto name = std::find_if(std::begin(optionNames), std::end(optionNames),
+                                       [&](const OptionName& o) { return o.word == word; });
+        if (name == std::end(optionNames))
+            return unknownOption(word);
+        if (attached && name->option != Option::Port)
+            return UsageError { "option '" + std::string(word) + "' takes no value" };
+        switch (name->option) {
+        case Option::Port: {
+            if (invocation.port)
+                return UsageError { "--port given twice; name one port" };
             if (!attached && i + 1 == words.size())
                 return UsageError { "--port needs a DEVICE" };
             const std::string_view device = attached ? *attached : words[++i];
             if (device.empty())
                 return UsageError { "--port needs a DEVICE" };
             invocation.port = std::string(device);
-            continue;
+            break;
         }
-        if (attached)
-            return UsageError { "option '" + std::string(word) + "' takes no value" };
-        if (word == "--help" || word == "--version") {
+        case Option::Help:
+        case Option::Version: {
             Invocation info;
-            info.command = word == "--help" ? Command::Help : Command::Version;
+            info.command = name->option == Option::Help ? Command::Help : Command::Version;
             return info;
         }
-        if (word == "--json")
+        case Option::Json:
             invocation.json = true;
-        else if (word == "--probe")
+            break;
+        case Option::Probe:
             invocation.probe = true;
-        else
-            return UsageError { "unknown option '" + std::string(word) + "'" };
+            break;
+        }
     }
     return takeOperands(std::move(invocation), operands);
 }

@@ -3,8 +3,10 @@
 // Parsing is pure: it looks at the words only, never at a port or device, so
 // a wrong line name, a malformed mask or an option out of place is reported
 // before the adapter is touched. Options may stand anywhere among the words,
-// as "--port DEVICE" or "--port=DEVICE"; --help and --version end parsing
-// where they stand.
+// as "--port DEVICE" or "--port=DEVICE"; --help (-h) and --version end parsing
+// where they stand. Line names are read as people type them: in any letter
+// case, or as the pictures print them (K-LINE TX as K-LINE or K-LINE-TX); a
+// word that names nothing is answered with the valid words and the nearest one.
 #pragma once
 
 #include "switch_plan.h"
@@ -35,8 +37,16 @@ struct UsageError {
 // The words after the program name.
 std::variant<Invocation, UsageError> parseCommandLine(std::span<const std::string_view> words);
 
-// A line by its name or its bit number (0 for the lowest bit), as its bit.
+// A line by its name, an alias or its bit number (0 for the lowest bit), as
+// its bit. Letter case does not count.
 std::optional<std::uint8_t> lineBitByName(std::string_view word);
+
+// Other words for a line, as the pictures print it.
+struct LineAlias {
+    std::string_view alias;
+    std::string_view name; // the line's own name
+};
+std::span<const LineAlias> lineAliases();
 
 // 0x00 to 0xFF: hex after 0x or 0X, else decimal; nothing else.
 std::optional<std::uint8_t> parseMask(std::string_view word);

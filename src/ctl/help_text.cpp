@@ -1,12 +1,34 @@
 #include "help_text.h"
 
 #include "adapter_lines.h"
+#include "command_line.h"
 #include "korvan_version.h"
 #include "report_format.h"
 
 #include <bit>
+#include <vector>
 
 namespace korvan::ctl {
+
+namespace {
+
+// "kline is also k-line or k-line-tx.", or nothing for a line without aliases.
+std::string otherNames(std::string_view name)
+{
+    std::vector<std::string_view> aliases;
+    for (const LineAlias& alias : lineAliases()) {
+        if (alias.name == name)
+            aliases.push_back(alias.alias);
+    }
+    std::string text;
+    for (std::size_t i = 0; i < aliases.size(); ++i) {
+        text += i == 0 ? std::string(name) + " is also " : (i + 1 == aliases.size() ? " or " : ", ");
+        text += aliases[i];
+    }
+    return text.empty() ? text : text + ".\n";
+}
+
+} // namespace
 
 std::string helpText()
 {
@@ -21,13 +43,14 @@ std::string helpText()
         "  on LINE...        connect the lines named, in one write\n"
         "  off LINE...       open the lines named, in one write\n"
         "  set MASK          write a whole mask, 0x00 to 0xFF (hex after 0x, or decimal)\n"
+        "  help              show this text\n"
         "\n"
         "Options:\n"
         "  --port DEVICE     probe this port instead of discovering the adapter\n"
         "  --probe           with list: identify each candidate (firmware, generation,\n"
         "                    lines offered, or the probe's error)\n"
         "  --json            print one JSON value on stdout instead of text\n"
-        "  --help            show this text\n"
+        "  -h, --help        show this text\n"
         "  --version         show the version\n"
         "\n"
         "Lines (by name or bit number):\n";
@@ -37,6 +60,9 @@ std::string helpText()
         text += "  " + name + "bit " + std::to_string(std::countr_zero(line.bit)) + "  " + maskByte(line.bit) + "  "
             + std::string(line.label) + "\n";
     }
+    text += "Names are taken in any letter case (PIN1, DDL-TX).\n";
+    for (const core::AdapterLine& line : core::AdapterLines)
+        text += otherNames(line.name);
     text +=
         "Firmware below 0x1000 switches pin15 only; other lines are refused and nothing\n"
         "is written. Bits 6 and 7 carry no line and are written back as reported.\n"

@@ -38,6 +38,15 @@ TEST(KorvanctlCommandLine, ReadsEachCommandWithItsOptionsAnywhere)
         { { "set", "0" }, Command::Switch, SwitchKind::Set, 0, std::nullopt, false, false },
         { { "on", "--help" }, Command::Help, SwitchKind::Set, 0, std::nullopt, false, false },
         { { "bogus", "--version" }, Command::Version, SwitchKind::Set, 0, std::nullopt, false, false },
+        { { "-h" }, Command::Help, SwitchKind::Set, 0, std::nullopt, false, false },
+        { { "help" }, Command::Help, SwitchKind::Set, 0, std::nullopt, false, false },
+        { { "status", "-h", "--bogus" }, Command::Help, SwitchKind::Set, 0, std::nullopt, false, false },
+        // Line names as people type them: any case, and as the pictures print them.
+        { { "on", "PIN1", "Pin9" }, Command::Switch, SwitchKind::On, 0x0C, std::nullopt, false, false },
+        { { "off", "DDL-TX", "DDL-CLK", "PIN15" }, Command::Switch, SwitchKind::Off, 0x31, std::nullopt, false, false },
+        { { "on", "K-LINE" }, Command::Switch, SwitchKind::On, 0x02, std::nullopt, false, false },
+        { { "on", "K-LINE-TX", "kline-tx", "k-line" }, Command::Switch, SwitchKind::On, 0x02, std::nullopt, false, false },
+        { { "on", "KLINE" }, Command::Switch, SwitchKind::On, 0x02, std::nullopt, false, false },
     };
     for (const Accepted& c : cases) {
         const auto parsed = parseCommandLine(c.words);
@@ -65,8 +74,13 @@ TEST(KorvanctlCommandLine, RefusesWhatItCannotRead)
         { "on", "pin2" },
         { "on", "6" },
         { "on", "7" },
-        { "off", "PIN1" },
-        { "off", "pin1", "k-line" },
+        { "on", "k_line" },
+        { "on", "k-line-rx" },
+        { "STATUS" },
+        { "help", "on" },
+        { "--port", "COM3", "--port", "COM4", "status" },
+        { "--port=COM3", "status", "--port=COM3" },
+        { "--port", "COM3", "--port", "COM3", "--help" },
         { "set" },
         { "set", "1", "2" },
         { "set", "0x100" },
@@ -86,6 +100,7 @@ TEST(KorvanctlCommandLine, RefusesWhatItCannotRead)
         { "--port=", "status" },
         { "--json=yes", "status" },
         { "-j", "status" },
+        { "-H", "status" },
         { "--bogus", "status" },
         { "--bogus", "--help" },
     };
@@ -93,6 +108,45 @@ TEST(KorvanctlCommandLine, RefusesWhatItCannotRead)
         const auto parsed = parseCommandLine(words);
         ASSERT_TRUE(std::holds_alternative<UsageError>(parsed)) << testing::PrintToString(words);
         EXPECT_FALSE(std::get<UsageError>(parsed).message.empty());
+    }
+}
+
+// An unknown word is answered with the words that would have been taken and,
+// when one is a typo or two away, that one.
+TEST(KorvanctlCommandLine, AnswersAnUnknownWordWithTheValidOnesAndTheNearest)
+{
+    struct Refused {
+        Words words;
+        std::string_view named;     // the word quoted back
+        std::string_view suggested; // empty: no suggestion
+        std::string_view listed;    // one of the valid words listed
+    };
+    const Refused cases[] {
+        { { "on", "pin16" }, "'pin16'", "'pin15'", "ddl-clk" },
+        { { "on", "pin2" }, "'pin2'", "'pin1'", "kline" },
+        { { "off", "k-lin" }, "'k-lin'", "'kline'", "pin9" },
+        { { "off", "DDL_TX" }, "'DDL_TX'", "'ddl-tx'", "pin15" },
+        { { "on", "pin1", "zzz" }, "'zzz'", "", "pin15, kline, pin1, pin9, ddl-tx, ddl-clk" },
+        { { "on", "6" }, "'6'", "", "bit number" },
+        { { "of", "pin1" }, "'of'", "'off'", "status" },
+        { { "stat" }, "'stat'", "'status'", "list" },
+        { { "STATUS" }, "'STATUS'", "'status'", "help" },
+        { { "bogus" }, "'bogus'", "", "list, status, on, off, set, help" },
+        { { "--prot", "COM3", "status" }, "'--prot'", "'--port'", "--json" },
+        { { "--jsn", "status" }, "'--jsn'", "'--json'", "--version" },
+        { { "--verbose", "status" }, "'--verbose'", "", "--probe" },
+    };
+    for (const Refused& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.words));
+        const auto parsed = parseCommandLine(c.words);
+        ASSERT_TRUE(std::holds_alternative<UsageError>(parsed));
+        const std::string& message = std::get<UsageError>(parsed).message;
+        EXPECT_NE(message.find(c.named), std::string::npos) << message;
+        if (c.suggested.empty())
+            EXPECT_EQ(message.find("did you mean"), std::string::npos) << message;
+        else
+            EXPECT_NE(message.find("did you mean " + std::string(c.suggested)), std::string::npos) << message;
+        EXPECT_NE(message.find(c.listed), std::string::npos) << message;
     }
 }
 

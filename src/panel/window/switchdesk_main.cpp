@@ -86,7 +86,8 @@ int main(int argc, char* argv[])
     }
 
     QApplication app(argc, argv);
-    QGuiApplication::setDesktopFileName(QStringLiteral("korvan-switchdesk"));
+    // The desktop entry's name, which is also the AppStream id; the icon keeps its short name.
+    QGuiApplication::setDesktopFileName(QStringLiteral("invalid.korvan.switchdesk"));
     QApplication::setWindowIcon(korvan::panel::applicationIcon());
     QCommandLineParser options;
     describeOptions(options);
