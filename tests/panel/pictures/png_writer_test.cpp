@@ -71,7 +71,7 @@ TEST(PngWriter, OnePixelImageHasTheKnownHeaderAndTrailer)
     EXPECT_EQ(chunks[2].crc, 0xAE426082u);
 }
 
-// Large enough for the image data to need more than one stored block.
+// Large enough for repeats far back in the deflate window.
 TEST(PngWriter, ZlibReadsBackEveryByte)
 {
     const PixelBuffer image = patterned(200, 100);
