@@ -1,9 +1,12 @@
 // Program entry: builds the window invisible, lets it find the adapter, and
 // shows it only when start-up succeeded. Without arguments the program always
 // discovers the adapter itself; --port names the one port to try instead.
+// Closed by a signal in the middle of a click, it still puts the port back as
+// it found it.
 #include "device_registry.h"
 #include "discovery.h"
 #include "picture_pixmaps.h"
+#include "port_release.h"
 #include "tform1.h"
 
 #include <QApplication>
@@ -42,6 +45,7 @@ void centreOnScreen(QWidget& window)
 
 int main(int argc, char* argv[])
 {
+    korvan::link::releasePortsOnStopSignals();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("korvan-switchdesk"));
     QApplication::setApplicationVersion(QStringLiteral(KORVAN_VERSION));
