@@ -11,9 +11,13 @@ required_packages=(
   xvfb xauth
 )
 
+# Only scripts/fuzz needs these: clang with libFuzzer and its sanitizers.
+fuzz_packages=(clang-14 libclang-rt-14-dev)
+
+# Installs the required packages and any named as arguments.
 install_missing_packages() {
   local missing=()
-  for pkg in "${required_packages[@]}"; do
+  for pkg in "${required_packages[@]}" "$@"; do
     if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then
       missing+=("$pkg")
     fi
@@ -26,6 +30,15 @@ install_missing_packages() {
   export DEBIAN_FRONTEND=noninteractive
   "${sudo[@]}" apt-get update -qq
   "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" </dev/null
+}
+
+# The same sources under AddressSanitizer and UndefinedBehaviorSanitizer, in build-asan/.
+build_sanitized() {
+  cd "$project_root"
+  if [ ! -f build-asan/CMakeCache.txt ]; then
+    cmake --preset asan
+  fi
+  cmake --build --preset asan
 }
 
 build_project() {
