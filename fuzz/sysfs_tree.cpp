@@ -84,15 +84,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto names = discovery::sysfs::nameDevices(usb);
     const discovery::SysfsDeviceRegistry registry(tree.sys.sysRoot(), tree.sys.devRoot());
 
-    require(names.ports.size() == usb.ttys.size(), "every tty of a listed device is named");
-    std::set<std::string> keys;
-    for (const auto& port : names.ports) {
-        const std::string key = discovery::DeviceKeyPath(port.deviceName) + std::string(discovery::DeviceParametersKey);
-        require(keys.insert(key).second, "every tty has a name of its own");
-        require(registry.readPortName(key) == (tree.sys.devRoot() / port.ttyName).string(),
-                "a tty's name leads back to that tty");
-    }
-
     std::size_t bridgeTtys = 0, hubVendorNames = 0;
     for (const auto& device : usb.devices) {
         if (device.vendorId == 0x1A86)
@@ -107,6 +98,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             "only a bridge adapter's tty carries the bridge adapter's ids");
     require(namesHolding(names, discovery::HubAdapterVendor) == hubVendorNames,
             "only the hub adapter vendor's devices carry its vendor id");
+
+    require(names.ports.size() == usb.ttys.size(), "every tty of a listed device is named");
+    std::set<std::string> keys;
+    for (const auto& port : names.ports) {
+        const std::string key = discovery::DeviceKeyPath(port.deviceName) + std::string(discovery::DeviceParametersKey);
+        require(keys.insert(key).second, "every tty has a name of its own");
+        require(registry.readPortName(key) == (tree.sys.devRoot() / port.ttyName).string(),
+                "a tty's name leads back to that tty");
+    }
 
     const auto candidates = discovery::findCandidates(registry);
     require(std::count_if(candidates.begin(), candidates.end(),
