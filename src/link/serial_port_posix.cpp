@@ -122,10 +122,11 @@ public:
     {
         if (fd_ < 0)
             return;
-        if (forgetOpenPort(std::exchange(record_, -1))) {
-            restoreLineSettings(fd_, found_);
+        // Restored before the record is dropped, so a stop signal arriving
+        // at any point finds the port either still recorded or already put back.
+        restoreLineSettings(fd_, found_);
+        if (forgetOpenPort(std::exchange(record_, -1)))
             ::close(fd_); // also drops the flock and the exclusive flag
-        }
         fd_ = -1;
         dropReceived();
     }
