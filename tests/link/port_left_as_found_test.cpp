@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -58,9 +60,27 @@ TEST(PortLeftAsFound, TheCloseRestoresTheSettingsFoundAtTheOpen)
     EXPECT_TRUE(sameSettings(settingsOf(adapter.slavePath()), before));
 }
 
-// The pseudo-terminal outlives the program as a real port outlives its user;
-// a flag left on it would refuse every later open by a user without
-// CAP_SYS_ADMIN, so the flag itself is read back rather than an open tried.
+// Whether a user without CAP_SYS_ADMIN, whom the exclusive flag would keep
+// out, can open the port; as root, a child that has become nobody tries.
+bool ordinaryUserOpens(const std::string& path)
+{
+    if (::geteuid() != 0)
+        return makeSystemSerialPort()->open(path);
+    if (::chmod(path.c_str(), 0666) != 0)
+        return false;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const bool dropped = ::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0;
+        ::_exit(dropped && makeSystemSerialPort()->open(path) ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The pseudo-terminal outlives the program as a real port outlives its user.
+// A flag left on it would refuse every later open by an ordinary user: both
+// the flag and such an open are checked.
 TEST(PortLeftAsFound, AProgramKilledMidExchangeLeavesTheExclusiveFlagOff)
 {
     SimulatedAdapter adapter({ .speeds = {} }); // silent: the exchange waits out its reads
@@ -82,8 +102,7 @@ TEST(PortLeftAsFound, AProgramKilledMidExchangeLeavesTheExclusiveFlagOff)
     ASSERT_EQ(::ioctl(fd, TIOCGEXCL, &exclusive), 0);
     ::close(fd);
     EXPECT_EQ(exclusive, 0);
-    AdapterLink next;
-    EXPECT_EQ(next.OpenCOMP(adapter.slavePath(), 0), LinkOk);
+    EXPECT_TRUE(ordinaryUserOpens(adapter.slavePath()));
 }
 
 TEST(PortLeftAsFound, AnOpenPortStillKeepsOthersOut)
