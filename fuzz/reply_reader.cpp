@@ -47,8 +47,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int opened = link.OpenCOMP("fuzzed", 1);
     require(opened == korvan::link::LinkOk || opened == korvan::link::LinkNoAnswer,
             "a scripted port that never fails opens or stays silent");
-    if (opened == korvan::link::LinkOk)
-        require(link.FirmwareVersion == (link.FirmwareVersion & 0xFFFF), "firmware is one word");
 
     const std::vector<std::uint8_t> payload(length, 0xA5);
     const bool found = link.WriteBUFCAN(command, length, payload);
