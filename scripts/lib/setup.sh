@@ -16,6 +16,9 @@ test_packages=(
   scdoc dpkg-dev file lintian appstream desktop-file-utils
 )
 
+# Only scripts/fuzz needs these: clang with libFuzzer and its sanitizers.
+fuzz_packages=(clang-14 libclang-rt-14-dev)
+
 # install_missing_packages PACKAGE...
 install_missing_packages() {
   local missing=()
@@ -32,6 +35,15 @@ install_missing_packages() {
   export DEBIAN_FRONTEND=noninteractive
   "${sudo[@]}" apt-get update -qq
   "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" </dev/null
+}
+
+# The same sources under AddressSanitizer and UndefinedBehaviorSanitizer, in build-asan/.
+build_sanitized() {
+  cd "$project_root"
+  if [ ! -f build-asan/CMakeCache.txt ]; then
+    cmake --preset asan
+  fi
+  cmake --build --preset asan
 }
 
 # configure_build ON|OFF: whether the tests are part of build/. A build made

@@ -12,6 +12,18 @@ namespace {
 
 constexpr const char* Prefix = "korvanctl: ";
 
+// A message that names a port, with every mention of the port as
+// printableName shows it, so that one message stays one line.
+std::string withPrintablePort(std::string message, const std::string& port)
+{
+    const std::string shown = printableName(port);
+    if (port.empty() || shown == port)
+        return message;
+    for (std::size_t at = message.find(port); at != std::string::npos; at = message.find(port, at + shown.size()))
+        message.replace(at, port.size(), shown);
+    return message;
+}
+
 ExitCode exitCodeOf(link::ResultCode result)
 {
     switch (result) {
@@ -46,7 +58,7 @@ ExitCode Desk::judge(const core::Identification& identified)
     const std::string reason = core::failureReason(identified);
     if (reason.empty())
         return ExitSuccess;
-    console_.err << Prefix << reason << '\n' << core::failureAdvice(identified);
+    console_.err << Prefix << withPrintablePort(reason, identified.port) << '\n' << core::failureAdvice(identified);
     // An adapter that answered but gave no valid line state counts as silent.
     return identified.result == link::ResultCode::LinkOk ? ExitSilent : exitCodeOf(identified.result);
 }
@@ -125,7 +137,8 @@ ExitCode Desk::change(const std::optional<std::string>& port, const SwitchReques
         console_.out << formatState({ identified.port, firmware, *outcome.after }, json_);
         return ExitSuccess;
     default:
-        console_.err << Prefix << "the adapter on " << identified.port << " reported no line state after the write\n";
+        console_.err << Prefix << "the adapter on " << printableName(identified.port)
+                     << " reported no line state after the write\n";
         return ExitSilent;
     }
 }

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <linux/serial.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 namespace korvan::link {
 namespace {
@@ -121,6 +123,34 @@ void requestLowLatency(int fd)
         return;
     serial.flags |= ASYNC_LOW_LATENCY;
     ioctl(fd, TIOCSSERIAL, &serial);
+}
+
+static_assert(sizeof(termios2) <= sizeof(HeldLineSettings::bytes));
+
+int holdLineSettings(int fd, HeldLineSettings& held)
+{
+    termios2 tio {};
+    if (ioctl(fd, TCGETS2, &tio) != 0)
+        return errno;
+    std::memcpy(held.bytes, &tio, sizeof tio);
+    return 0;
+}
+
+void restoreLineSettings(int fd, const HeldLineSettings& held)
+{
+    termios2 tio {};
+    std::memcpy(&tio, held.bytes, sizeof tio);
+    ioctl(fd, TCSETS2, &tio);
+}
+
+// Unix98 pseudo-terminal slaves have majors 136 to 143.
+bool exclusiveFlagOutlivesClose(int fd)
+{
+    struct stat node {};
+    if (fstat(fd, &node) != 0 || !S_ISCHR(node.st_mode))
+        return false;
+    const unsigned int deviceMajor = major(node.st_rdev);
+    return deviceMajor >= 136 && deviceMajor <= 143;
 }
 
 } // namespace korvan::link

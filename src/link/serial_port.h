@@ -26,6 +26,7 @@ enum class PortError {
     Disconnected,     // the device went away while open
     TimedOut,         // a write could not finish in its time
     NotOpen,          // called on a closed port
+    Refused,          // this program will not use it: it is the program's own terminal
     Other,
 };
 

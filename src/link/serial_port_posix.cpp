@@ -4,12 +4,16 @@
 // time-outs the link set, so a silent or vanished device costs a bounded,
 // sleeping wait and never a spin. The link reads one byte per call; the port
 // takes whatever has arrived in one read() and hands it out from a buffer,
-// so a reply costs one wait and one read, not three calls per byte. Exclusivity takes both TIOCEXCL (which root
-// ignores) and flock (which it does not), so two opens of one port never
-// interleave their frames. A device that disappears shows as a hang-up, an
-// EIO, or a readable descriptor that reads 0 bytes; each fails the read at
-// once.
+// so a reply costs one wait and one read, not three calls per byte.
+// Exclusivity takes both TIOCEXCL (which root ignores) and flock (which it
+// does not), so two opens of one port never interleave their frames; on a
+// pseudo-terminal, where TIOCEXCL would outlive a killed program, flock alone.
+// The line settings found at the open are put back at the close, and the
+// program's own terminal is refused before anything is sent to it. A device
+// that disappears shows as a hang-up, an EIO, or a readable descriptor that
+// reads 0 bytes; each fails the read at once.
 #include "line_settings.h"
+#include "open_port_record.h"
 #include "serial_port.h"
 
 #include <algorithm>
@@ -23,6 +27,7 @@
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
+#include <utility>
 
 namespace korvan::link {
 namespace {
@@ -86,12 +91,27 @@ public:
         const int fd = ::open(portName.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0)
             return fail(errno);
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::ioctl(fd, TIOCEXCL) != 0) {
-            const int err = errno;
+        // A tty with a session is the controlling terminal of this very
+        // process: the user's own screen and keyboard, never an adapter.
+        if (::tcgetsid(fd) != -1) {
             ::close(fd);
-            return fail(err == EWOULDBLOCK ? EBUSY : err);
+            failure_ = { PortError::Refused, path_ + " is this program's own terminal" };
+            return false;
+        }
+        const bool exclusiveFlag = !exclusiveFlagOutlivesClose(fd);
+        HeldLineSettings found {};
+        int err = 0;
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || (exclusiveFlag && ::ioctl(fd, TIOCEXCL) != 0))
+            err = errno == EWOULDBLOCK ? EBUSY : errno;
+        else
+            err = holdLineSettings(fd, found);
+        if (err != 0) {
+            ::close(fd);
+            return fail(err);
         }
         fd_ = fd;
+        record_ = recordOpenPort(fd_, found);
+        found_ = found;
         requestLowLatency(fd_);
         return true;
     }
@@ -102,11 +122,11 @@ public:
     {
         if (fd_ < 0)
             return;
-        // A pseudo-terminal keeps TIOCEXCL past the last close for as long as
-        // its master lives, which would lock this program out of its own next
-        // open; a real port forgets it anyway.
-        ::ioctl(fd_, TIOCNXCL);
-        ::close(fd_); // also drops the flock
+        // Restored before the record is dropped, so a stop signal arriving
+        // at any point finds the port either still recorded or already put back.
+        restoreLineSettings(fd_, found_);
+        if (forgetOpenPort(std::exchange(record_, -1)))
+            ::close(fd_); // also drops the flock and the exclusive flag
         fd_ = -1;
         dropReceived();
     }
@@ -270,6 +290,8 @@ private:
     }
 
     int fd_ = -1;
+    int record_ = -1; // the port's slot in the record of open ports
+    HeldLineSettings found_ {};
     std::string path_;
     SerialTimeouts timeouts_ {};
     PortFailure failure_ {};

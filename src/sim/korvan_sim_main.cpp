@@ -33,7 +33,8 @@ constexpr std::string_view Usage =
     "  --mask BYTE           pin mask at start (default 0x00)\n"
     "  --speeds LIST         comma-separated speeds answered at (default 833333,2000000);\n"
     "                        'none' or empty makes the adapter silent\n"
-    "  --link PATH           make a symlink to the pseudo-terminal, removed on exit\n"
+    "  --link PATH           make a symlink to the pseudo-terminal, removed on exit;\n"
+    "                        replaces a symlink at PATH, refuses anything else there\n"
     "  --log FILE            log each frame received: seconds, speed, bytes in hex\n"
     "  --byte-delay-us N     pause before each reply byte, in microseconds (default 0)\n"
     "  --help                show this text\n";

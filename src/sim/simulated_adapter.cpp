@@ -24,6 +24,7 @@
 #include <cerrno>
 #include <condition_variable>
 #include <cstdio>
+#include <deque>
 #include <fstream>
 #include <mutex>
 #include <optional>
@@ -86,6 +87,8 @@ struct SimulatedAdapter::Impl {
     ~Impl();
 
     void openPseudoTerminal();
+    void makeLink();
+    bool ownsLink() const;
     void run();
     bool answer(const std::vector<std::uint8_t>& request);
     void record(const std::vector<std::uint8_t>& request, std::uint32_t speed);
@@ -107,7 +110,8 @@ struct SimulatedAdapter::Impl {
 
     mutable std::mutex mutex;
     mutable std::condition_variable framesChanged;
-    std::vector<ReceivedFrame> frames;
+    std::deque<ReceivedFrame> frames;
+    std::size_t framesReceived = 0;
     std::uint8_t mask;
     NextReplyShape nextReply;
 
@@ -126,10 +130,8 @@ SimulatedAdapter::Impl::Impl(AdapterBehaviour behaviourIn, SimulatorFiles files)
     stopEvent.reset(::eventfd(0, EFD_CLOEXEC));
     if (stopEvent.get() < 0)
         throwErrno("eventfd");
-    if (!linkPath.empty()) {
-        std::filesystem::remove(linkPath);
-        std::filesystem::create_symlink(slavePath, linkPath);
-    }
+    if (!linkPath.empty())
+        makeLink();
     thread = std::thread([this] { run(); });
 }
 
@@ -140,10 +142,32 @@ SimulatedAdapter::Impl::~Impl()
         [[maybe_unused]] auto written = ::write(stopEvent.get(), &one, sizeof one);
         thread.join();
     }
-    if (!linkPath.empty()) {
+    if (!linkPath.empty() && ownsLink()) {
         std::error_code ignored;
         std::filesystem::remove(linkPath, ignored);
     }
+}
+
+// Only a symbolic link is ever removed: a file the user keeps at that path
+// is refused, never deleted. A link made between the check and the removal
+// is replaced all the same; anything else appearing there fails the symlink.
+void SimulatedAdapter::Impl::makeLink()
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::file_status found = fs::symlink_status(linkPath, ec);
+    if (fs::is_symlink(found))
+        fs::remove(linkPath);
+    else if (fs::exists(found))
+        throw fs::filesystem_error("--link: something other than a symbolic link is there, refused", linkPath,
+                                   std::make_error_code(std::errc::file_exists));
+    fs::create_symlink(slavePath, linkPath);
+}
+
+bool SimulatedAdapter::Impl::ownsLink() const
+{
+    std::error_code ec;
+    return std::filesystem::read_symlink(linkPath, ec) == slavePath && !ec;
 }
 
 void SimulatedAdapter::Impl::openPseudoTerminal()
@@ -230,7 +254,10 @@ void SimulatedAdapter::Impl::record(const std::vector<std::uint8_t>& request, st
     const auto now = std::chrono::steady_clock::now();
     {
         std::lock_guard lock(mutex);
+        if (frames.size() == KeptFrames)
+            frames.pop_front();
         frames.push_back({now, speed, request});
+        ++framesReceived;
     }
     framesChanged.notify_all();
 
@@ -334,13 +361,13 @@ std::uint8_t SimulatedAdapter::mask() const
 std::vector<ReceivedFrame> SimulatedAdapter::frames() const
 {
     std::lock_guard lock(impl_->mutex);
-    return impl_->frames;
+    return {impl_->frames.begin(), impl_->frames.end()};
 }
 
 bool SimulatedAdapter::waitForFrames(std::size_t count, std::chrono::milliseconds timeout) const
 {
     std::unique_lock lock(impl_->mutex);
-    return impl_->framesChanged.wait_for(lock, timeout, [&] { return impl_->frames.size() >= count; });
+    return impl_->framesChanged.wait_for(lock, timeout, [&] { return impl_->framesReceived >= count; });
 }
 
 void SimulatedAdapter::cutNextReply()

@@ -5,7 +5,9 @@
 // slave path like any serial port. A thread of its own reads requests, checks
 // the speed the slave was set to when each whole frame has arrived, and
 // answers only at the speeds it listens at. Tests can make the next reply
-// misbehave and can look at every frame received.
+// misbehave and can look at the frames received: the last KeptFrames of them
+// are kept in memory, so a simulator left running for days stays small; the
+// log file, when asked for, has them all.
 #pragma once
 
 #include "protocol.h"
@@ -30,8 +32,12 @@ struct AdapterBehaviour {
     std::chrono::microseconds byteDelay {0};
 };
 
+inline constexpr std::size_t KeptFrames = 4096;
+
 struct SimulatorFiles {
-    // A symlink made to the slave, replaced if it exists, removed at the end.
+    // A symlink made to the slave. A symlink already there is replaced;
+    // anything else there is refused. Removed at the end while it is still
+    // the simulator's own.
     std::filesystem::path link {};
     // One line per frame received: seconds since start, speed, bytes in hex.
     std::filesystem::path log {};
@@ -58,8 +64,9 @@ public:
     const std::string& slavePath() const;
 
     std::uint8_t mask() const;
+    // The last KeptFrames frames received, oldest first.
     std::vector<ReceivedFrame> frames() const;
-    // Whether at least `count` frames have been received within `timeout`.
+    // Whether at least `count` frames in all have been received within `timeout`.
     bool waitForFrames(std::size_t count, std::chrono::milliseconds timeout) const;
 
     // Each of these shapes the next reply actually sent, then lapses. They

@@ -43,7 +43,7 @@ TEST(StartupOutcome, DetailsSayWhyInTheSystemsWords)
             "Cannot open the port: the system names no port for the adapter." },
         { { ResultCode::LinkNoAnswer, "COM5", 0, {}, {} }, "No answer from an adapter on COM5." },
         { { ResultCode::AdapterNotFound, "", 0, {}, {} },
-            "No adapter found among the system's devices; looked for a bridge adapter (VID_0403+PID_6001) and a "
+            "No adapter found among the devices of this system; looked for a bridge adapter (VID_0403+PID_6001) and a "
             "hub adapter (VID_1A86 with PID_55D3 and PID_55D2)." },
     };
     for (const Case& c : cases)

@@ -170,6 +170,14 @@ TEST(KorvanctlCommands, APortThatCannotBeOpenedEndsWith4AndSaysWhy)
         << result.err;
 }
 
+// A port name with a newline must not forge a second line on stderr.
+TEST(KorvanctlCommands, AReasonNamesAStrangePortOnOneLine)
+{
+    const Outcome result = run({ "--port", "/dev/korvan-no\nsuch", "status" });
+    EXPECT_EQ(result.exit, 4);
+    EXPECT_EQ(result.err, "korvanctl: cannot open the port: $'/dev/korvan-no\\nsuch': No such file or directory\n");
+}
+
 TEST(KorvanctlCommands, WithoutAPortTheDiscoveredAdapterIsUsed)
 {
     SimulatedAdapter adapter({ .mask = 0x02 });

@@ -9,9 +9,11 @@
 #include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <array>
 #include <filesystem>
 #include <fstream>
@@ -156,6 +158,87 @@ TEST(KorvanctlProcess, APortRefusedByPermissionsEndsWith4AndHintsAtTheFix)
     EXPECT_NE(finished.err.find("/usr/lib/udev/rules.d/60-korvan-switchdesk.rules"), std::string::npos)
         << finished.err;
     std::filesystem::remove_all(dir);
+}
+
+termios settingsOf(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY);
+    termios settings {};
+    ::tcgetattr(fd, &settings);
+    ::close(fd);
+    return settings;
+}
+
+// Stopped while it waits for a silent adapter, the tool still puts the line
+// back before the signal ends it.
+TEST(KorvanctlProcess, AStopSignalMidExchangeLeavesThePortAsFound)
+{
+    using namespace std::chrono_literals;
+    for (const int signal : { SIGINT, SIGTERM, SIGHUP }) {
+        SCOPED_TRACE(::strsignal(signal));
+        SimulatedAdapter adapter({ .speeds = {} });
+        const termios before = settingsOf(adapter.slavePath());
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            const int null = ::open("/dev/null", O_WRONLY);
+            ::dup2(null, STDOUT_FILENO);
+            ::dup2(null, STDERR_FILENO);
+            ::execl(KORVANCTL_TOOL, KORVANCTL_TOOL, "--port", adapter.slavePath().c_str(), "status", nullptr);
+            ::_exit(127);
+        }
+        ASSERT_TRUE(adapter.waitForFrames(1, 5s));
+        ::kill(pid, signal);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal);
+        const termios after = settingsOf(adapter.slavePath());
+        EXPECT_EQ(after.c_cflag, before.c_cflag);
+        EXPECT_EQ(after.c_lflag, before.c_lflag);
+        EXPECT_EQ(after.c_iflag, before.c_iflag);
+    }
+}
+
+// The tool run from a terminal with --port naming that same terminal: the
+// user sees one line of error and the terminal stays as it was.
+TEST(KorvanctlProcess, ItsOwnTerminalIsRefusedWith4AndNothingSentToIt)
+{
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    const std::string terminal = ::ptsname(master);
+    const termios before = settingsOf(terminal);
+
+    for (const std::string& port : { terminal, std::string("/dev/tty") }) {
+        SCOPED_TRACE(port);
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::setsid();
+            const int fd = ::open(terminal.c_str(), O_RDWR); // the controlling terminal from here on
+            ::dup2(fd, STDIN_FILENO);
+            ::dup2(fd, STDOUT_FILENO);
+            ::dup2(fd, STDERR_FILENO);
+            ::execl(KORVANCTL_TOOL, KORVANCTL_TOOL, "--port", port.c_str(), "status", nullptr);
+            ::_exit(127);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        std::string seen;
+        char buffer[4096];
+        for (ssize_t n; ::poll(std::array { pollfd { master, POLLIN, 0 } }.data(), 1, 100) > 0
+             && (n = ::read(master, buffer, sizeof buffer)) > 0;)
+            seen.append(buffer, static_cast<std::size_t>(n));
+
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 4);
+        EXPECT_EQ(seen, "korvanctl: cannot open the port: " + port + " is this program's own terminal\r\n");
+        const termios after = settingsOf(terminal);
+        EXPECT_EQ(after.c_cflag, before.c_cflag);
+        EXPECT_EQ(after.c_lflag, before.c_lflag);
+    }
+    ::close(master);
 }
 
 } // namespace

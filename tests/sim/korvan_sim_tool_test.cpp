@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -112,6 +113,30 @@ TEST(KorvanSimTool, ServesOnItsLinkUntilSigterm)
     tool.signal(SIGTERM);
     EXPECT_EQ(tool.wait(), 0);
     EXPECT_FALSE(std::filesystem::is_symlink(link));
+    std::filesystem::remove_all(dir);
+}
+
+// What the user keeps at a path is never deleted to make the link.
+TEST(KorvanSimTool, RefusesToReplaceAnythingButASymlink)
+{
+    char dir[] = "/tmp/korvan-sim-tool-XXXXXX";
+    ASSERT_NE(::mkdtemp(dir), nullptr);
+    const std::filesystem::path file = std::filesystem::path(dir) / "precious";
+    std::ofstream(file) << "precious\n";
+    const std::filesystem::path folder = std::filesystem::path(dir) / "folder";
+    std::filesystem::create_directory(folder);
+
+    for (const auto& path : {file, folder}) {
+        ToolProcess tool({"--link", path.string()});
+        const std::string error = tool.stderrText(5s);
+        EXPECT_NE(error.find("something other than a symbolic link is there"), std::string::npos) << error;
+        EXPECT_NE(error.find(path.string()), std::string::npos) << error;
+        EXPECT_EQ(tool.wait(), 1);
+    }
+    std::string kept;
+    std::getline(std::ifstream(file), kept);
+    EXPECT_EQ(kept, "precious");
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
     std::filesystem::remove_all(dir);
 }
 

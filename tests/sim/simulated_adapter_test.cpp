@@ -160,6 +160,28 @@ TEST_F(Misbehaviour, VanishingSendsTheHeadThenHangsUp)
     EXPECT_TRUE(port.hangsUp(1s));
 }
 
+// A simulator serving a long soak stays small: it keeps the latest frames only.
+TEST(SimulatedAdapter, KeepsTheLatestFramesOnly)
+{
+    SimulatedAdapter adapter;
+    RawPort port(adapter.slavePath(), link::NormalBaud);
+    constexpr std::uint8_t Unanswered = 0x42; // no reply to pile up unread
+    constexpr std::size_t Batch = 50;
+    const std::size_t sent = (KeptFrames / Batch + 2) * Batch;
+    for (std::size_t i = 0; i < sent; i += Batch) {
+        Bytes requests;
+        for (std::size_t k = i; k < i + Batch; ++k)
+            requests.insert(requests.end(), {Unanswered, 1, static_cast<std::uint8_t>(k)});
+        port.send(requests);
+        ASSERT_TRUE(adapter.waitForFrames(i + Batch, 2s));
+    }
+
+    const auto frames = adapter.frames();
+    ASSERT_EQ(frames.size(), KeptFrames);
+    EXPECT_EQ(frames.front().bytes, (Bytes {Unanswered, 1, static_cast<std::uint8_t>(sent - KeptFrames)}));
+    EXPECT_EQ(frames.back().bytes, (Bytes {Unanswered, 1, static_cast<std::uint8_t>(sent - 1)}));
+}
+
 TEST(SimulatedAdapter, LogsEachFrameWithItsSpeed)
 {
     char dir[] = "/tmp/korvan-sim-log-XXXXXX";

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstdio>
 #include <map>
+#include <string_view>
 #include <tuple>
 
 namespace korvan::discovery::sysfs {
@@ -17,12 +18,15 @@ constexpr std::uint16_t BridgeProductId = 0x6001;
 constexpr std::uint8_t HubClass = 0x09;
 constexpr std::uint8_t PerInterfaceClass = 0x00;
 
-// "#" and "\" would split the device's key, "{" would cut it short; the rest
-// mirrors the characters Windows refuses in a serial.
+// "#" and "\\" would split the device's key, "{" would cut it short; "+", "&"
+// and "_" join the ids and suffixes that discovery tests names for, so a
+// serial holding them could pass one device off as another. The rest mirrors
+// the characters Windows refuses in a serial.
 bool isSafeSerial(const std::optional<std::string>& serial)
 {
-    return serial && !serial->empty() && std::all_of(serial->begin(), serial->end(), [](char c) {
-        return c > 0x20 && c < 0x7F && c != '#' && c != '{' && c != '}' && c != '\\' && c != ',';
+    constexpr std::string_view refused = "#{}\\,+&_";
+    return serial && !serial->empty() && std::all_of(serial->begin(), serial->end(), [&](char c) {
+        return c > 0x20 && c < 0x7F && refused.find(c) == std::string_view::npos;
     });
 }
 
@@ -85,6 +89,40 @@ std::string portName(const UsbDevice& device, const std::string& instance, std::
     return "USB#" + ids(device, '&') + "#" + instance + "#" + guid;
 }
 
+// Ttys in the order their numbers are given: by device, interface, name.
+std::vector<const UsbTty*> ttysInOrder(const UsbTree& tree)
+{
+    std::vector<const UsbTty*> ttys;
+    for (const auto& tty : tree.ttys)
+        ttys.push_back(&tty);
+    std::sort(ttys.begin(), ttys.end(), [](const UsbTty* a, const UsbTty* b) {
+        return std::tie(a->deviceIndex, a->interfaceNumber, a->ttyName)
+            < std::tie(b->deviceIndex, b->interfaceNumber, b->ttyName);
+    });
+    return ttys;
+}
+
+std::vector<NamedPort> namePorts(const UsbTree& tree, const std::vector<std::string>& instances)
+{
+    const auto nameOf = [&](const UsbTty& tty, const std::string& instance) {
+        return portName(tree.devices[tty.deviceIndex], instance, tty.interfaceNumber);
+    };
+    std::map<std::string, int> sharing;
+    for (const auto& tty : tree.ttys)
+        ++sharing[nameOf(tty, instances[tty.deviceIndex])];
+
+    std::vector<NamedPort> ports;
+    std::map<std::string, int> numbered;
+    for (const UsbTty* tty : ttysInOrder(tree)) {
+        const std::string& instance = instances[tty->deviceIndex];
+        std::string name = nameOf(*tty, instance);
+        if (sharing[name] > 1)
+            name = nameOf(*tty, instance + "&" + std::to_string(numbered[name]++));
+        ports.push_back({std::move(name), tty->ttyName});
+    }
+    return ports;
+}
+
 } // namespace
 
 DeviceNames nameDevices(const UsbTree& tree)
@@ -99,10 +137,7 @@ DeviceNames nameDevices(const UsbTree& tree)
         if (device.deviceClass == HubClass)
             names.devices.push_back(key + std::string(UsbHubClass));
     }
-    for (const auto& tty : tree.ttys) {
-        const auto& device = tree.devices[tty.deviceIndex];
-        names.ports.push_back({portName(device, instances[tty.deviceIndex], tty.interfaceNumber), tty.ttyName});
-    }
+    names.ports = namePorts(tree, instances);
 
     std::sort(names.devices.begin(), names.devices.end());
     std::sort(names.ports.begin(), names.ports.end(), [](const NamedPort& a, const NamedPort& b) {

@@ -5,7 +5,13 @@
 // the bridge chip's port is named by its driver's own bus with the ids
 // joined by "+", any other port is named like its device. The instance part
 // is the device's serial when that is safe in a name and unique among
-// devices of the same ids, else the device's place on the bus.
+// devices of the same ids, else the device's place on the bus. A serial is
+// safe when it holds only characters an instance id keeps, none of "+", "&",
+// "_" and "#": so it can never spell a USB id that discovery looks for, nor
+// an interface or port suffix. Where one device has several ttys that would
+// share a name (one interface of many ports, or a device that is not split
+// into its interfaces), each gets "&" and its number among them, in order of
+// interface and tty name, added to the instance.
 #pragma once
 
 #include "usb_tree.h"

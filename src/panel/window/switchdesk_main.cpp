@@ -1,10 +1,13 @@
 // Program entry: builds the window invisible, lets it find the adapter, and
 // shows it only when start-up succeeded. Without arguments the program always
 // discovers the adapter itself; --port names the one port to try instead.
+// Closed by a signal in the middle of a click, it still puts the port back as
+// it found it.
 #include "device_registry.h"
 #include "identification.h"
 #include "korvan_version.h"
 #include "picture_pixmaps.h"
+#include "port_release.h"
 #include "tform1.h"
 
 #include <QApplication>
@@ -85,6 +88,7 @@ int main(int argc, char* argv[])
         return 0;
     }
 
+    korvan::link::releasePortsOnStopSignals();
     QApplication app(argc, argv);
     // The desktop entry's name, which is also the AppStream id; the icon keeps its short name.
     QGuiApplication::setDesktopFileName(QStringLiteral("invalid.korvan.switchdesk"));

@@ -138,6 +138,47 @@ const std::vector<Scenario> scenarios = {
       {"USBSERIAL#VID_0403+PID_6001+1&1#0000#" + Com, "ttyUSB0"},
       {"USBSERIAL#VID_0403+PID_6001+1&2#0000#" + Com, "ttyUSB1"}}},
 
+    // A serial spelling the ids discovery looks for must not make a
+    // candidate of an unrelated device.
+    {"SerialsSpellingAdapterIds",
+     [](SysfsFixture& sys) {
+         sys.addUsbDevice({.sysName = "1-1", .idVendor = "067b", .idProduct = "2303",
+                           .serial = "VID_0403+PID_6001"});
+         sys.addPortTty("1-1", 0, "ttyUSB0");
+         sys.addUsbDevice({.sysName = "1-2", .idVendor = "10c4", .idProduct = "ea60",
+                           .serial = "VID_1A86&PID_55D3"});
+         sys.addPortTty("1-2", 0, "ttyUSB1");
+     },
+     {"USB#VID_067B&PID_2303#1&1#" + Usb,
+      "USB#VID_10C4&PID_EA60#1&2#" + Usb,
+      "USB#VID_067B&PID_2303#1&1#" + Com,
+      "USB#VID_10C4&PID_EA60#1&2#" + Com},
+     {{"USB#VID_067B&PID_2303#1&1#" + Com, "ttyUSB0"},
+      {"USB#VID_10C4&PID_EA60#1&2#" + Com, "ttyUSB1"}}},
+
+    // Every tty is reachable: two interfaces of a device not split into
+    // them, and two ports on one interface of a composite device.
+    {"SeveralTtysOnOneDevice",
+     [](SysfsFixture& sys) {
+         sys.addUsbDevice({.sysName = "1-1", .idVendor = "067b", .idProduct = "2304", .deviceClass = "ff",
+                           .interfaceCount = 2, .serial = "PL1"});
+         sys.addInterfaceTty("1-1", 0, "ttyUSB0");
+         sys.addInterfaceTty("1-1", 1, "ttyUSB1");
+         sys.addUsbDevice({.sysName = "1-2", .idVendor = "0403", .idProduct = "6001", .interfaceCount = 1});
+         sys.addPortTty("1-2", 0, "ttyUSB2");
+         sys.addPortTty("1-2", 0, "ttyUSB3");
+     },
+     {"USB#VID_0403&PID_6001#1&2#" + Usb,
+      "USB#VID_067B&PID_2304#PL1#" + Usb,
+      "USB#VID_067B&PID_2304#PL1&0#" + Com,
+      "USB#VID_067B&PID_2304#PL1&1#" + Com,
+      "USBSERIAL#VID_0403+PID_6001+1&2&0#0000#" + Com,
+      "USBSERIAL#VID_0403+PID_6001+1&2&1#0000#" + Com},
+     {{"USB#VID_067B&PID_2304#PL1&0#" + Com, "ttyUSB0"},
+      {"USB#VID_067B&PID_2304#PL1&1#" + Com, "ttyUSB1"},
+      {"USBSERIAL#VID_0403+PID_6001+1&2&0#0000#" + Com, "ttyUSB2"},
+      {"USBSERIAL#VID_0403+PID_6001+1&2&1#0000#" + Com, "ttyUSB3"}}},
+
     {"EmptyTree", [](SysfsFixture&) {}, {}, {}},
 };
 

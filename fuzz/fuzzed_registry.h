@@ -1,0 +1,48 @@
+// A device registry made of fuzzed text: the device-name list exactly as
+// given, and for any key a "PortName" chosen among the fuzzed values by the
+// key itself, so that both walks and every lookup agree on what a device's
+// port is. Every value is put under a folder that does not exist: whatever
+// the fuzzer writes, an open of it fails with "No such file or directory"
+// and never reaches a device of the machine running the fuzzer.
+#pragma once
+
+#include "device_registry.h"
+#include "fuzz_input.h"
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace korvan::fuzz {
+
+inline constexpr std::string_view NowhereFolder = "/nonexistent-korvan-fuzz/";
+
+class FuzzedRegistry final : public discovery::DeviceRegistry {
+public:
+    FuzzedRegistry(std::string_view list, const std::vector<std::string_view>& portValues)
+        : list_(list)
+    {
+        std::error_code ec;
+        require(!std::filesystem::exists(std::string(NowhereFolder), ec), "the nowhere folder does not exist");
+        for (std::string_view value : portValues)
+            values_.push_back(std::string(NowhereFolder) + std::string(value));
+    }
+
+    std::string deviceNameList() const override { return list_; }
+    std::optional<std::string> readPortName(const std::string& keyPath) const override
+    {
+        if (values_.empty())
+            return std::nullopt;
+        const std::size_t pick = std::hash<std::string> {}(keyPath) % (values_.size() + 1);
+        return pick < values_.size() ? std::optional(values_[pick]) : std::nullopt;
+    }
+    bool isPortName(const std::string& value) const override { return value.size() > NowhereFolder.size(); }
+
+private:
+    std::string list_;
+    std::vector<std::string> values_;
+};
+
+} // namespace korvan::fuzz

@@ -1,0 +1,102 @@
+// korvanctl's command line with its text and JSON output, over a fuzzed
+// registry (see fuzzed_registry.h): section 0 holds the words, section 1 the
+// device-name list, section 2 the "PortName" values. Every port the tool may
+// open lies under a folder that does not exist, so no device is touched.
+// Promises: the exit status is one the tool documents; nothing reaches stdout
+// unless the command succeeded; a list is one line per candidate, each name
+// read back byte for byte from its quoted form; JSON is strict JSON whose
+// ports read back byte for byte.
+#include "discovery.h"
+#include "fuzz_input.h"
+#include "fuzzed_registry.h"
+#include "korvanctl.h"
+#include "report_format.h"
+#include "shell_quoted.h"
+#include "strict_json.h"
+
+#include <algorithm>
+#include <sstream>
+
+using korvan::fuzz::require;
+namespace ctl = korvan::ctl;
+namespace discovery = korvan::discovery;
+
+namespace {
+
+// What a shell would pass: a word ends at its first NUL; every port named is
+// moved under the folder that does not exist.
+std::vector<std::string> wordsOf(const std::vector<std::string_view>& items)
+{
+    std::vector<std::string> words;
+    bool portFollows = false;
+    for (std::string_view item : items) {
+        std::string word(item.substr(0, item.find('\0')));
+        if (portFollows)
+            word = std::string(korvan::fuzz::NowhereFolder) + word;
+        else if (word.starts_with("--port="))
+            word.insert(7, korvan::fuzz::NowhereFolder);
+        portFollows = !portFollows && word == "--port";
+        words.push_back(std::move(word));
+    }
+    return words;
+}
+
+void checkListText(std::string_view out, const std::vector<discovery::Candidate>& candidates, bool probed)
+{
+    require(std::none_of(out.begin(), out.end(), [](char c) { return (c >= 0 && c < 0x20 && c != '\n') || c == 0x7F; }),
+            "no control character reaches the terminal");
+    const auto lines = korvan::fuzz::splitAt(out, "\n");
+    require(lines.size() == candidates.size() + 1 && lines.back().empty(), "one line per candidate");
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        std::string_view line = lines[i];
+        const std::string_view variant = candidates[i].variant == discovery::Variant::Bridge ? "bridge " : "hub    ";
+        require(line.starts_with(variant), "a line starts with its variant");
+        line.remove_prefix(variant.size());
+        const std::string& port = candidates[i].port;
+        const std::string printed = port.empty() ? "(no port)" : ctl::printableName(port);
+        require(port.empty() || korvan::fuzz::readShellQuoted(printed) == port, "a port name reads back byte for byte");
+        require(line.starts_with(printed), "the line names its port");
+        line.remove_prefix(printed.size());
+        if (!probed) {
+            require(line.empty(), "an unprobed candidate is its variant and port");
+            continue;
+        }
+        require(line.starts_with("  error: "), "a probed candidate says how the probe went");
+        const auto reason = korvan::fuzz::readShellQuoted(line.substr(9));
+        require(reason && (port.empty() || reason->starts_with(port + ": ")), "the probe's error reads back");
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const korvan::fuzz::Sections input(data, size);
+    const std::vector<std::string> words = wordsOf(input.items(0));
+    const std::vector<std::string_view> wordViews(words.begin(), words.end());
+    const auto makeRegistry = [&] {
+        return std::make_unique<korvan::fuzz::FuzzedRegistry>(input.section(1), input.items(2));
+    };
+
+    std::ostringstream out, err;
+    const int exit = ctl::runKorvanctl(wordViews, { out, err }, makeRegistry);
+    const std::string text = out.str();
+    require(exit == 0 || (exit >= 2 && exit <= 6), "a documented exit status");
+    require(exit == 0 || text.empty(), "nothing on stdout after a failure");
+
+    const auto parsed = ctl::parseCommandLine(wordViews);
+    const auto* invocation = std::get_if<ctl::Invocation>(&parsed);
+    if (exit != 0 || !invocation || invocation->command != ctl::Command::List)
+        return 0;
+    const auto candidates = discovery::findCandidates(*makeRegistry());
+    if (!invocation->json) {
+        checkListText(text, candidates, invocation->probe);
+        return 0;
+    }
+    const auto ports = korvan::fuzz::StrictJson::stringsUnder(text, "port");
+    require(ports.has_value(), "the list is strict JSON");
+    require(ports->size() == candidates.size(), "one JSON object per candidate");
+    for (std::size_t i = 0; i < candidates.size(); ++i)
+        require((*ports)[i] == candidates[i].port, "a JSON port reads back byte for byte");
+    return 0;
+}

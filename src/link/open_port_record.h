@@ -1,0 +1,20 @@
+// The record of open ports that the stop-signal handlers release (see
+// port_release.h). Slots are claimed and given back with atomic exchanges
+// only, so the handler may run between any two steps of an open or a close:
+// whoever takes a slot's descriptor out of it, the port or the handler, is the
+// one that restores and closes it.
+#pragma once
+
+#include "line_settings.h"
+
+namespace korvan::link {
+
+// The slot now holding fd and the settings to put back; -1 when every slot
+// is taken, and the port is then only closed normally.
+int recordOpenPort(int fd, const HeldLineSettings& held);
+// Takes the port out of its slot; false when a handler has already released it.
+bool forgetOpenPort(int slot);
+// Restores and closes every recorded port; safe inside a signal handler.
+void releaseRecordedPorts();
+
+} // namespace korvan::link
