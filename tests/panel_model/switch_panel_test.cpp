@@ -1,5 +1,6 @@
 // The panel's behaviour against a scripted port and a recording front end.
 #include "pin_lines.h"
+#include "port_access_hint.h"
 #include "startup_outcome.h"
 #include "switch_panel.h"
 
@@ -277,8 +278,8 @@ TEST(StartupOutcome, APortRefusedForPermissionsKeepsItsMessageAndAddsTheFix)
     const link::PortFailure refused { link::PortError::PermissionDenied, "/dev/ttyUSB0: Permission denied" };
     const StartupOutcome failed = startupOutcome(link::LinkPortError, "/dev/ttyUSB0", 0, refused);
     EXPECT_EQ(failed.message, "COM PORT OPEN ERROR!");
-    EXPECT_EQ(failed.details.rfind("/dev/ttyUSB0: Permission denied\n\n", 0), 0u);
-    EXPECT_NE(failed.details.find("60-korvan-switchdesk.rules"), std::string::npos);
+    // The fix is the one this system's port backend gives.
+    EXPECT_EQ(failed.details, "/dev/ttyUSB0: Permission denied\n\n" + link::portAccessHint("/dev/ttyUSB0"));
 
     const link::PortFailure busy { link::PortError::InUse, "/dev/ttyUSB0: Device or resource busy" };
     EXPECT_TRUE(startupOutcome(link::LinkPortError, "/dev/ttyUSB0", 0, busy).details.empty());
