@@ -1,5 +1,6 @@
 #include "help_text.h"
 
+#include "help_port_name.h"
 #include "pin_lines.h"
 #include "report_format.h"
 
@@ -22,7 +23,8 @@ std::string helpText()
         "  set MASK          write a whole mask, 0x00 to 0xFF (hex after 0x, or decimal)\n"
         "\n"
         "Options:\n"
-        "  --port DEVICE     probe this port instead of discovering the adapter\n"
+        "  --port DEVICE     probe this port instead of discovering the adapter,\n"
+        "                    e.g. --port " + std::string(examplePortName()) + "\n"
         "  --probe           with list: identify each candidate (firmware, generation,\n"
         "                    lines offered, or the probe's error)\n"
         "  --json            print one JSON value on stdout instead of text\n"
@@ -41,7 +43,7 @@ std::string helpText()
         "is written. Bits 6 and 7 carry no line and are written back as reported.\n"
         "\n"
         "Output: status, on, off and set print the state the adapter reported last:\n"
-        "  port /dev/ttyUSB0\n"
+        "  port " + std::string(examplePortName()) + "\n"
         "  firmware 0x2000 (KORVAN v2.0 SWITCHDESK)\n"
         "  mask 0x05\n"
         "  pin15    connected   pin 15 to pins 4 and 5\n"
