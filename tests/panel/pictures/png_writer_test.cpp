@@ -114,6 +114,7 @@ TEST(PngWriter, WritesTheEncodingIntoNewFolders)
 
     std::ifstream in(file, std::ios::binary);
     const Bytes written{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    in.close(); // Windows removes no file that is still open
     EXPECT_EQ(written, encodePng(image));
     std::filesystem::remove_all(folder);
 }
