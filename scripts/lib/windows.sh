@@ -12,7 +12,7 @@
 windows_build_dir="$project_root/build-windows"
 
 windows_packages=(
-  wine64 fonts-wine fonts-liberation xvfb xdotool imagemagick x11-utils
+  wine64 fonts-wine fonts-liberation xvfb xdotool imagemagick x11-utils unzip
   g++-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest
 )
 
