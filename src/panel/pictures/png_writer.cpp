@@ -1,6 +1,7 @@
 #include "png_writer.h"
 
-#include <algorithm>
+#include "deflate.h"
+
 #include <array>
 #include <fstream>
 #include <span>
@@ -11,7 +12,6 @@ namespace korvan::pictures {
 namespace {
 
 constexpr std::array<std::uint8_t, 8> Signature{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-constexpr std::size_t MaxStoredBlock = 65535;
 
 constexpr std::array<std::uint32_t, 256> makeCrcTable()
 {
@@ -77,22 +77,11 @@ std::vector<std::uint8_t> scanlines(const PixelBuffer& image)
     return raw;
 }
 
-std::vector<std::uint8_t> zlibStored(std::span<const std::uint8_t> raw)
+std::vector<std::uint8_t> zlibStream(std::span<const std::uint8_t> raw)
 {
     std::vector<std::uint8_t> out{0x78, 0x01}; // deflate, 32K window, no preset dictionary
-    std::size_t position = 0;
-    do {
-        const std::size_t length = std::min(MaxStoredBlock, raw.size() - position);
-        const bool last = position + length == raw.size();
-        out.push_back(last ? 0x01 : 0x00); // BFINAL, BTYPE 00 (stored)
-        out.push_back(static_cast<std::uint8_t>(length));
-        out.push_back(static_cast<std::uint8_t>(length >> 8));
-        out.push_back(static_cast<std::uint8_t>(~length));
-        out.push_back(static_cast<std::uint8_t>(~length >> 8));
-        out.insert(out.end(), raw.begin() + static_cast<std::ptrdiff_t>(position),
-                   raw.begin() + static_cast<std::ptrdiff_t>(position + length));
-        position += length;
-    } while (position < raw.size());
+    const std::vector<std::uint8_t> compressed = deflate(raw);
+    out.insert(out.end(), compressed.begin(), compressed.end());
     appendBigEndian(out, adler32(raw));
     return out;
 }
@@ -109,7 +98,7 @@ std::vector<std::uint8_t> encodePng(const PixelBuffer& image)
     header.insert(header.end(), {8, 6, 0, 0, 0}); // 8 bits, RGBA, deflate, adaptive filters, no interlace
     appendChunk(png, "IHDR", header);
 
-    appendChunk(png, "IDAT", zlibStored(scanlines(image)));
+    appendChunk(png, "IDAT", zlibStream(scanlines(image)));
     appendChunk(png, "IEND", {});
     return png;
 }

@@ -1,7 +1,7 @@
 // PNG output for the rendered pictures, without an image or compression library.
-// The image is written as 8-bit RGBA, unfiltered, in a zlib stream of "stored"
-// (uncompressed) deflate blocks: any PNG reader takes it, and for icons of a few
-// kilobytes the lost compression does not matter.
+// The image is written as 8-bit RGBA, unfiltered, in a zlib stream compressed by
+// the project's own small deflate (deflate.h): drawn pictures are runs of a few
+// colours, which it packs well without row filters.
 #pragma once
 
 #include "pixel_buffer.h"

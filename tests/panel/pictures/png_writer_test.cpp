@@ -71,7 +71,7 @@ TEST(PngWriter, OnePixelImageHasTheKnownHeaderAndTrailer)
     EXPECT_EQ(chunks[2].crc, 0xAE426082u);
 }
 
-// Large enough for the image data to need more than one stored block.
+// Large enough for repeats far back in the deflate window.
 TEST(PngWriter, ZlibReadsBackEveryByte)
 {
     const PixelBuffer image = patterned(200, 100);
@@ -114,7 +114,7 @@ TEST(PngWriter, WritesTheEncodingIntoNewFolders)
 
     std::ifstream in(file, std::ios::binary);
     const Bytes written{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    in.close(); // Windows removes no file that is still open
+    in.close(); // Windows removes no open file
     EXPECT_EQ(written, encodePng(image));
     std::filesystem::remove_all(folder);
 }

@@ -1,0 +1,74 @@
+#include "desk_controls.h"
+
+namespace korvan::panel::win32 {
+namespace {
+
+HWND createChild(HWND parent, const char* className, const std::string& text, DWORD style, int id)
+{
+    const auto instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(parent, GWLP_HINSTANCE));
+    return CreateWindowExA(0, className, text.c_str(), WS_CHILD | style, 0, 0, 0, 0, parent,
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
+}
+
+void move(HWND hwnd, const Rect& rect)
+{
+    SetWindowPos(hwnd, nullptr, rect.left, rect.top, rect.width, rect.height, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+} // namespace
+
+void PushButton::create(HWND parent, int id, const std::string& caption)
+{
+    hwnd_ = createChild(parent, "BUTTON", caption, WS_VISIBLE | WS_DISABLED | WS_TABSTOP | BS_PUSHBUTTON, id);
+}
+
+void PushButton::place(const Rect& rect, HFONT font)
+{
+    move(hwnd_, rect);
+    SendMessageA(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+}
+
+void PushButton::setEnabled(bool enabled)
+{
+    EnableWindow(hwnd_, enabled ? TRUE : FALSE);
+}
+
+bool PushButton::enabled() const
+{
+    return IsWindowEnabled(hwnd_) != FALSE;
+}
+
+void Picture::create(HWND parent, int id, const std::string& description)
+{
+    hwnd_ = createChild(parent, "STATIC", description, SS_OWNERDRAW, id);
+}
+
+void Picture::place(const Rect& tile, GdiObject<HBITMAP> bitmap, const Rect& drawn)
+{
+    bitmap_ = std::move(bitmap);
+    drawn_ = drawn;
+    move(hwnd_, tile);
+    InvalidateRect(hwnd_, nullptr, FALSE);
+}
+
+void Picture::setVisible(bool visible)
+{
+    ShowWindow(hwnd_, visible ? SW_SHOWNA : SW_HIDE);
+}
+
+void Picture::draw(const DRAWITEMSTRUCT& item) const
+{
+    const RECT picture { drawn_.left, drawn_.top, drawn_.left + drawn_.width, drawn_.top + drawn_.height };
+    const int saved = SaveDC(item.hDC);
+    ExcludeClipRect(item.hDC, picture.left, picture.top, picture.right, picture.bottom);
+    FillRect(item.hDC, &item.rcItem, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    RestoreDC(item.hDC, saved);
+
+    HDC source = CreateCompatibleDC(item.hDC);
+    const HGDIOBJ previous = SelectObject(source, bitmap_.get());
+    BitBlt(item.hDC, picture.left, picture.top, drawn_.width, drawn_.height, source, 0, 0, SRCCOPY);
+    SelectObject(source, previous);
+    DeleteDC(source);
+}
+
+} // namespace korvan::panel::win32

@@ -1,0 +1,46 @@
+// Thin wrappers over the two kinds of child control the window has.
+//
+// A PushButton is a system BUTTON, a tab stop, created disabled. A Picture is
+// an owner-drawn STATIC created hidden: its window text names what it shows
+// (for screen readers), and its parent forwards WM_DRAWITEM to draw(), which
+// puts the picture's opaque bitmap at its natural size into the tile and
+// fills the rest of the tile with the pictures' white ground.
+#pragma once
+
+#include "desk_layout.h"
+#include "gdi_object.h"
+
+#include <windows.h>
+
+#include <string>
+
+namespace korvan::panel::win32 {
+
+class PushButton {
+public:
+    void create(HWND parent, int id, const std::string& caption);
+    HWND handle() const { return hwnd_; }
+    void place(const Rect& rect, HFONT font);
+    void setEnabled(bool enabled);
+    bool enabled() const;
+
+private:
+    HWND hwnd_ = nullptr;
+};
+
+class Picture {
+public:
+    void create(HWND parent, int id, const std::string& description);
+    HWND handle() const { return hwnd_; }
+    // The tile in client coordinates, the bitmap and where it sits in the tile.
+    void place(const Rect& tile, GdiObject<HBITMAP> bitmap, const Rect& drawn);
+    void setVisible(bool visible);
+    void draw(const DRAWITEMSTRUCT& item) const;
+
+private:
+    HWND hwnd_ = nullptr;
+    GdiObject<HBITMAP> bitmap_;
+    Rect drawn_ {};
+};
+
+} // namespace korvan::panel::win32

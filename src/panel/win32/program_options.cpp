@@ -1,0 +1,96 @@
+#include "program_options.h"
+
+#include "startup_outcome.h"
+
+#include <windows.h>
+
+#include <string_view>
+
+namespace korvan::panel::win32 {
+namespace {
+
+constexpr std::string_view PortPrefix = "--port=";
+
+const char* const HelpText = "Usage: switchdesk.exe [options]\n"
+                             "Connects and disconnects the lines of a KORVAN adapter.\n"
+                             "\n"
+                             "Options:\n"
+                             "  -h, --help         Displays help on commandline options.\n"
+                             "  -v, --version      Displays version information.\n"
+                             "  --port <device>    Try only this serial port (for example COM5) instead of\n"
+                             "                     looking for the adapter.\n";
+
+bool writeTo(DWORD standardHandle, const std::string& text)
+{
+    const HANDLE handle = GetStdHandle(standardHandle);
+    if (!handle || handle == INVALID_HANDLE_VALUE)
+        return false;
+    DWORD written = 0;
+    return WriteFile(handle, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) != FALSE;
+}
+
+void report(DWORD standardHandle, const std::string& text)
+{
+    if (writeTo(standardHandle, text))
+        return;
+    if (AttachConsole(ATTACH_PARENT_PROCESS)) {
+        const HANDLE console = CreateFileA("CONOUT$", GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (console != INVALID_HANDLE_VALUE) {
+            DWORD written = 0;
+            WriteFile(console, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+            CloseHandle(console);
+            return;
+        }
+    }
+    MessageBoxA(nullptr, text.c_str(), ApplicationTitle, MB_OK);
+}
+
+} // namespace
+
+ProgramOptions parseProgramOptions(int argc, char** argv)
+{
+    ProgramOptions options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (argument == "-h" || argument == "--help" || argument == "-?") {
+            options.action = ProgramOptions::Action::Help;
+            return options;
+        }
+        if (argument == "-v" || argument == "--version") {
+            options.action = ProgramOptions::Action::Version;
+            return options;
+        }
+        if (argument == "--exit-when-shown") {
+            options.exitWhenShown = true;
+        } else if (argument == "--port" && i + 1 < argc) {
+            options.port = argv[++i];
+        } else if (argument.starts_with(PortPrefix) && argument.size() > PortPrefix.size()) {
+            options.port = std::string(argument.substr(PortPrefix.size()));
+        } else {
+            options.action = ProgramOptions::Action::Error;
+            options.error = argument == "--port" ? "Missing value after '--port'." : "Unknown option '" + std::string(argument) + "'.";
+            return options;
+        }
+    }
+    return options;
+}
+
+int reportOptions(const ProgramOptions& options)
+{
+    switch (options.action) {
+    case ProgramOptions::Action::Help:
+        report(STD_OUTPUT_HANDLE, HelpText);
+        return 0;
+    case ProgramOptions::Action::Version:
+        report(STD_OUTPUT_HANDLE, std::string("korvan-switchdesk ") + KORVAN_VERSION + "\n");
+        return 0;
+    case ProgramOptions::Action::Error:
+        report(STD_ERROR_HANDLE, options.error + "\n");
+        return 1;
+    case ProgramOptions::Action::Run:
+        break;
+    }
+    return 0;
+}
+
+} // namespace korvan::panel::win32

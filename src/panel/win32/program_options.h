@@ -1,0 +1,25 @@
+// The command line of switchdesk.exe: --port COMx, --help, --version, and a
+// hidden --exit-when-shown for start-up measurements. A windowed program has
+// no console of its own, so help, version and errors go to the standard
+// output or error it was given, else to the console of the program that
+// started it, else into a message box.
+#pragma once
+
+#include <string>
+
+namespace korvan::panel::win32 {
+
+struct ProgramOptions {
+    enum class Action { Run, Help, Version, Error };
+    Action action = Action::Run;
+    std::string port;
+    bool exitWhenShown = false;
+    std::string error;
+};
+
+ProgramOptions parseProgramOptions(int argc, char** argv);
+
+// Prints what a non-Run action asks for; returns the exit status.
+int reportOptions(const ProgramOptions& options);
+
+} // namespace korvan::panel::win32

@@ -1,0 +1,89 @@
+// The one window of the switch desk, on the plain Win32 API.
+//
+// TForm1 registers the window class "TForm1", builds the window invisible
+// with its 24 controls (Image1 to Image12, then Button1 to Button12, so the
+// buttons' tab order is their numbering), runs FormCreate (discovery, then
+// the outcome: a caption and the line state, or one message), and only then
+// may be shown. Everything the panel decides lives in SwitchPanel; this class
+// applies those decisions to the controls, forwards the clicks, and keeps
+// the layout in step with the display density (see desk_layout.h).
+#pragma once
+
+#include "accessible_names.h"
+#include "adapter_link.h"
+#include "desk_controls.h"
+#include "discovery.h"
+#include "gdi_object.h"
+#include "startup_outcome.h"
+#include "switch_panel.h"
+
+#include <windows.h>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+
+namespace korvan::panel::win32 {
+
+// Finds the adapter and identifies it through the link.
+using DiscoveryStep = std::function<discovery::Discovery(link::AdapterLink&)>;
+
+class TForm1 final : private PanelControls {
+public:
+    TForm1(HINSTANCE instance, DiscoveryStep discover);
+    ~TForm1() override;
+    TForm1(const TForm1&) = delete;
+    TForm1& operator=(const TForm1&) = delete;
+
+    // Start-up: true when the window may be shown, false after the message
+    // that ends the program has been shown and closed.
+    bool FormCreate();
+    void StatusUpdate();
+    void BUTON(std::uint8_t SwitchOn, std::uint8_t PinBit);
+
+    void Button1Click() { BUTON(1, 0x08); }
+    void Button2Click() { BUTON(0, 0x08); }
+    void Button3Click() { BUTON(1, 0x04); }
+    void Button4Click() { BUTON(0, 0x04); }
+    void Button5Click() { BUTON(1, 0x01); }
+    void Button6Click() { BUTON(0, 0x01); }
+    void Button7Click() { BUTON(1, 0x10); }
+    void Button8Click() { BUTON(0, 0x10); }
+    void Button9Click() { BUTON(1, 0x20); }
+    void Button10Click() { BUTON(0, 0x20); }
+    void Button11Click() { BUTON(1, 0x02); }
+    void Button12Click() { BUTON(0, 0x02); }
+
+    // Centred on the primary monitor's work area, frame included, then shown.
+    void show(int showCommand);
+    HWND handle() const { return hwnd_; }
+
+private:
+    static LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT handleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+    void buildControls();
+    void layOut();
+    void fitFrameToClient();
+    void pressButton(int button);
+    void focusFirstEnabledButton();
+    void showStartupFailure(const StartupOutcome& outcome);
+
+    void setButtonEnabled(int button, bool enabled) override;
+    void setImageVisible(int image, bool visible) override;
+    void showNow() override;
+
+    HWND hwnd_ = nullptr;
+    UINT dpi_ = 96;
+    std::array<Picture, 12> images_ {};
+    std::array<PushButton, 12> buttons_ {};
+    GdiObject<HFONT> buttonFont_;
+    AccessibleNames accessibleNames_;
+    HWND focusWhenInactive_ = nullptr;
+
+    DiscoveryStep discover_;
+    link::AdapterLink link_;
+    SwitchPanel panel_;
+};
+
+} // namespace korvan::panel::win32

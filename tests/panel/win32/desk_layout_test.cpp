@@ -1,0 +1,75 @@
+#include "desk_layout.h"
+
+#include "panel/pictures/line_pictures.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace korvan::panel::win32 {
+namespace {
+
+TEST(DeskLayout, At96EveryControlIsAtItsDesignPlace)
+{
+    EXPECT_EQ(buttonRect(1, 96), (Rect { 8, 8, 89, 41 }));
+    EXPECT_EQ(buttonRect(6, 96), (Rect { 8, 248, 89, 41 }));
+    EXPECT_EQ(buttonRect(7, 96), (Rect { 200, 104, 89, 41 }));
+    EXPECT_EQ(buttonRect(12, 96), (Rect { 200, 56, 89, 41 }));
+    EXPECT_EQ(imageRect(1, 96), (Rect { 112, 12, 78, 81 }));
+    EXPECT_EQ(imageRect(5, 96), (Rect { 112, 204, 78, 81 }));
+    EXPECT_EQ(imageRect(12, 96), (Rect { 304, 12, 78, 81 }));
+    EXPECT_EQ(pictureInTile(96), (Rect { 0, 0, 78, 81 }));
+}
+
+// The bottom-right control must stay inside the client area at every density.
+TEST(DeskLayout, PlacesScaleWithTheDensityAndStayInsideTheClientArea)
+{
+    struct Case {
+        int dpi;
+        Rect button10;
+        Rect image9;
+    };
+    for (const Case& c : {
+             Case { 120, { 250, 310, 111, 51 }, { 380, 255, 98, 101 } },
+             Case { 144, { 300, 372, 134, 62 }, { 456, 306, 117, 122 } },
+             Case { 192, { 400, 496, 178, 82 }, { 608, 408, 156, 162 } },
+         }) {
+        EXPECT_EQ(buttonRect(10, c.dpi), c.button10) << c.dpi;
+        EXPECT_EQ(imageRect(9, c.dpi), c.image9) << c.dpi;
+        EXPECT_LE(c.button10.top + c.button10.height, scaled(ClientHeight, c.dpi)) << c.dpi;
+        EXPECT_LE(c.image9.left + c.image9.width, scaled(ClientWidth, c.dpi)) << c.dpi;
+    }
+}
+
+// Whole factors only, and the drawn picture centred inside its tile.
+TEST(DeskLayout, PicturesAreDrawnAtWholeFactorsCentredInTheirTile)
+{
+    struct Case {
+        int dpi;
+        int factor;
+        Rect drawn;
+    };
+    for (const Case& c : {
+             Case { 96, 1, { 0, 0, 78, 81 } },
+             Case { 120, 1, { 10, 10, 78, 81 } },
+             Case { 144, 1, { 19, 20, 78, 81 } },
+             Case { 168, 1, { 29, 30, 78, 81 } },
+             Case { 192, 2, { 0, 0, 156, 162 } },
+             Case { 288, 3, { 0, 0, 234, 243 } },
+         }) {
+        EXPECT_EQ(pictureScale(c.dpi), c.factor) << c.dpi;
+        EXPECT_EQ(pictureInTile(c.dpi), c.drawn) << c.dpi;
+        const Rect tile = imageRect(1, c.dpi);
+        EXPECT_LE(c.drawn.left + c.drawn.width, tile.width) << c.dpi;
+        EXPECT_LE(c.drawn.top + c.drawn.height, tile.height) << c.dpi;
+    }
+}
+
+TEST(DeskLayout, RefusesControlsThatDoNotExist)
+{
+    EXPECT_THROW(buttonRect(0, 96), std::out_of_range);
+    EXPECT_THROW(imageRect(13, 96), std::out_of_range);
+}
+
+} // namespace
+} // namespace korvan::panel::win32

@@ -1,0 +1,49 @@
+#include "program_options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace korvan::panel::win32 {
+namespace {
+
+ProgramOptions parsed(std::vector<std::string> arguments)
+{
+    arguments.insert(arguments.begin(), "switchdesk.exe");
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    return parseProgramOptions(static_cast<int>(argv.size()), argv.data());
+}
+
+TEST(ProgramOptions, PortInEitherSpellingAndNothingElseRuns)
+{
+    using Action = ProgramOptions::Action;
+    struct Case {
+        std::vector<std::string> arguments;
+        Action action;
+        std::string port;
+        bool exitWhenShown;
+    };
+    for (const Case& c : {
+             Case { {}, Action::Run, "", false },
+             Case { { "--port", "COM12" }, Action::Run, "COM12", false },
+             Case { { "--port=COM5", "--exit-when-shown" }, Action::Run, "COM5", true },
+             Case { { "--port", "COM5", "--help" }, Action::Help, "COM5", false },
+             Case { { "-v" }, Action::Version, "", false },
+             Case { { "--port" }, Action::Error, "", false },
+             Case { { "--port=" }, Action::Error, "", false },
+             Case { { "COM5" }, Action::Error, "", false },
+         }) {
+        const ProgramOptions options = parsed(c.arguments);
+        const std::string shown = c.arguments.empty() ? "(none)" : c.arguments.front();
+        EXPECT_EQ(options.action, c.action) << shown;
+        EXPECT_EQ(options.port, c.port) << shown;
+        EXPECT_EQ(options.exitWhenShown, c.exitWhenShown) << shown;
+        EXPECT_EQ(options.error.empty(), c.action != Action::Error) << shown;
+    }
+}
+
+} // namespace
+} // namespace korvan::panel::win32
