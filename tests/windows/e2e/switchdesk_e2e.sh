@@ -37,21 +37,20 @@ start_desk() {
   desk_pid=$!
 }
 
-# desk_exit_status: waits up to 10 s for the desk to end; its status, or
-# "running" when it did not end.
-desk_exit_status() {
+# desk_ends_with STATUS: whether the desk ends within 10 s, with that status.
+desk_ends_with() {
   for _ in $(seq 100); do
     kill -0 "$desk_pid" 2>/dev/null || break
     sleep 0.1
   done
   if kill -0 "$desk_pid" 2>/dev/null; then
-    echo running
-    return
+    echo "  the desk is still running"
+    return 1
   fi
   local status=0
   wait "$desk_pid" || status=$?
   desk_pid=""
-  echo "$status"
+  [ "$status" -eq "$1" ] || { echo "  the desk ended with status $status"; return 1; }
 }
 
 # probe desk|message: waits up to 15 s for that window, then leaves what
@@ -71,11 +70,12 @@ probed() { sed -n "s/^$1=//p" "$work/probe"; }
 # The desk's client area on the screen, from the last probe of the desk.
 read_client() { read -r client_x client_y client_w client_h <<<"$(probed client)"; }
 
-# Photographs the whole screen into $work/shot.png (and keeps a copy by name).
+# Photographs the whole screen into $work/shot.png, and keeps the client area
+# in the build's screenshots folder under the name given.
 photograph() {
   sleep 0.3 # let wine finish painting
   import -window root "$work/shot.png"
-  cp "$work/shot.png" "$shots/$1.png"
+  convert "$work/shot.png" -crop "${client_w}x${client_h}+${client_x}+${client_y}" +repage "$shots/$1.png"
 }
 
 # pixel X Y: the colour at client coordinates, as hex RRGGBB.
@@ -85,7 +85,7 @@ pixel() {
 
 # click X Y: a left click at client coordinates.
 click() {
-  xdotool mousemove "$((client_x + $1))" "$((client_y + $2))" click 1
+  xdotool mousemove "$((client_x + $1))" "$((client_y + $2))" click 1 2>/dev/null
 }
 
 # Each line: its picture tile's place, and a pixel on the switch that is black
@@ -165,8 +165,13 @@ check "ON on kline writes the mask with bit 1" eval '[ "$(writes_after_click)" =
 photograph firmware-2000-kline-on
 check "kline is then drawn closed" pictures_are kline=closed pin9=open
 
-xdotool mousemove "$((client_x + 195))" "$((client_y + 150))" key alt+F4
-check "Alt+F4 closes the desk with exit status 0" eval '[ "$(desk_exit_status)" = 0 ]'
+# With no window manager the keyboard follows the pointer, not wine's focus,
+# so the keys are sent to the desk's own X window, found by its title.
+desk_window=$(xdotool search --name '^KORVAN v2\.0 SWITCHDESK$' 2>/dev/null | head -n 1)
+check "the X display shows the caption as the window's name" \
+  eval '[ -n "$desk_window" ] && [ "$(xdotool getwindowname "$desk_window")" = "KORVAN v2.0 SWITCHDESK" ]'
+xdotool key --window "$desk_window" alt+F4 2>/dev/null
+check "Alt+F4 closes the desk with exit status 0" desk_ends_with 0
 stop_desk
 
 # --- Firmware below 0x1000: pin15 only
@@ -201,8 +206,8 @@ message_case() { # message_case FIRST_LINE [switchdesk arguments]
   check "\"$first\" is shown in a box titled KORVAN SWITCHDESK" \
     eval '[ "$(probed caption)" = "KORVAN SWITCHDESK" ] && [ "$(probed text | head -n 1)" = "$first" ]'
   read -r ok_x ok_y <<<"$(probed ok)"
-  xdotool mousemove "$ok_x" "$ok_y" click 1
-  check "after \"$first\", OK ends the desk with exit status 0" eval '[ "$(desk_exit_status)" = 0 ]'
+  xdotool mousemove "$ok_x" "$ok_y" click 1 2>/dev/null
+  check "after \"$first\", OK ends the desk with exit status 0" desk_ends_with 0
   stop_desk
 }
 

@@ -74,8 +74,10 @@ check() { # check WHAT CONDITION...
     echo "ok: $what"
   else
     echo "FAILED: $what"
-    echo "  stdout:"; sed 's/^/    /' "$work/out" 2>/dev/null
-    echo "  stderr:"; sed 's/^/    /' "$work/err" 2>/dev/null
+    if [ -f "$work/out" ]; then
+      echo "  stdout of the last program run:"; sed 's/^/    /' "$work/out"
+      echo "  stderr:"; sed 's/^/    /' "$work/err"
+    fi
     failures=$((failures + 1))
   fi
 }
