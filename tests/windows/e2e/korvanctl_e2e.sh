@@ -11,17 +11,17 @@ check "status reads the adapter and prints its state" \
   eval 'status_is 0 && out_has "port COM5" && out_has "firmware 0x2000 (KORVAN v2.0 SWITCHDESK)" && out_has "mask 0x05"'
 check "status writes nothing" eval '! frames | grep -q "^5e"'
 
-: >"$sim_log"
+mark_log
 run_exe korvanctl --port COM5 on kline pin1
 check "on connects the lines named, in one write" \
   eval 'status_is 0 && out_has "mask 0x0f" && [ "$(frames | grep "^5e")" = "5e 01 0f" ]'
 
-: >"$sim_log"
+mark_log
 run_exe korvanctl --port COM5 off pin15
 check "off opens the line named" \
   eval 'status_is 0 && out_has "mask 0x0e" && [ "$(frames | grep "^5e")" = "5e 01 0e" ]'
 
-: >"$sim_log"
+mark_log
 run_exe korvanctl --port COM5 --json set 0x3f
 check "--json set writes the whole mask and prints one JSON value" \
   eval 'status_is 0 && grep -q "^{\"port\": \"COM5\", .*\"mask\": \"0x3f\"" "$work/out" && [ "$(frames | grep "^5e")" = "5e 01 3f" ]'

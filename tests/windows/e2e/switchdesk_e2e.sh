@@ -151,7 +151,7 @@ photograph firmware-2000-mask-05
 check "each line shows the picture of its reported state" \
   pictures_are pin1=open pin9=closed pin15=closed kline=open ddl-tx=open ddl-clk=open
 
-: >"$sim_log"
+mark_log
 press pin9 off
 check "OFF on pin9 writes the reported mask without bit 2, then reads the state back" \
   eval '[ "$(writes_after_click)" = "5e 01 01" ] && [ "$(frames | tail -n 1)" = "5d 00" ]'
@@ -159,7 +159,7 @@ photograph firmware-2000-pin9-off
 check "pin9 is then drawn open, the others as before" \
   pictures_are pin1=open pin9=open pin15=closed kline=open ddl-tx=open ddl-clk=open
 
-: >"$sim_log"
+mark_log
 press kline on
 check "ON on kline writes the mask with bit 1" eval '[ "$(writes_after_click)" = "5e 01 03" ]'
 photograph firmware-2000-kline-on
@@ -183,7 +183,7 @@ check "the caption names the old model" eval '[ "$(probed caption)" = "KORVAN v1
 photograph firmware-0F00
 check "only pin15 is shown" \
   pictures_are pin15=open pin1=hidden pin9=hidden kline=hidden ddl-tx=hidden ddl-clk=hidden
-: >"$sim_log"
+mark_log
 press kline on
 sleep 1
 check "a button of another line is disabled: its click sends nothing" eval '[ -z "$(frames)" ]'

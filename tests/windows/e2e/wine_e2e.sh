@@ -48,7 +48,7 @@ start_sim() {
   stop_sim
   [ -d "$WINEPREFIX/dosdevices" ] || mkdir -p "$WINEPREFIX/dosdevices"
   sim_log="$work/frames.log"
-  : >"$sim_log"
+  log_mark=0
   "$sim" --speeds any --link "$com_link" --log "$sim_log" "$@" >"$work/sim.out" 2>&1 &
   sim_pid=$!
   for _ in $(seq 50); do [ -L "$com_link" ] && return 0; sleep 0.1; done
@@ -85,9 +85,10 @@ check() { # check WHAT CONDITION...
 status_is() { [ "$status" -eq "$1" ]; }
 out_has() { grep -qx -- "$1" "$work/out"; }
 err_has() { grep -q -- "$1" "$work/err"; }
-# The bytes (hex, as the simulator logs them) of each frame received, one a line.
-frames() { cut -d' ' -f3- "$sim_log"; }
-frames_are() { [ "$(frames)" = "$(printf '%s\n' "$@")" ]; }
+# The bytes (hex, as the simulator logs them) of each frame received since the
+# last mark_log, one a line. The log is only ever appended to by the simulator.
+frames() { tail -n +"$((log_mark + 1))" "$sim_log" | cut -d' ' -f3-; }
+mark_log() { log_mark=$(wc -l <"$sim_log"); }
 
 finish() {
   if [ "$failures" -gt 0 ]; then
