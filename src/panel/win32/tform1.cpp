@@ -76,6 +76,8 @@ TForm1::TForm1(HINSTANCE instance, DiscoveryStep discover)
     GetMonitorInfoA(MonitorFromPoint(origin, MONITOR_DEFAULTTOPRIMARY), &monitor);
     CreateWindowExA(FrameExStyle, WindowClassName, std::string(DesignCaption).c_str(), FrameStyle, monitor.rcWork.left,
         monitor.rcWork.top, ClientWidth, ClientHeight, nullptr, nullptr, instance, this);
+    if (!hwnd_)
+        return; // no window system: handle() tells
     dpi_ = GetDpiForWindow(hwnd_);
     buildControls();
     layOut();

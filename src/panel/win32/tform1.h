@@ -56,6 +56,7 @@ public:
 
     // Centred on the primary monitor's work area, frame included, then shown.
     void show(int showCommand);
+    // Null when the window system could not make the window.
     HWND handle() const { return hwnd_; }
 
 private:

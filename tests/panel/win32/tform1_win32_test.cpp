@@ -1,0 +1,137 @@
+// The Win32 window after a successful start-up, read back through the
+// window system as a screen reader or a test robot would see it.
+#include "tform1.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace korvan::panel::win32 {
+namespace {
+
+std::string classOf(HWND hwnd)
+{
+    char name[64] = {};
+    GetClassNameA(hwnd, name, sizeof(name));
+    return name;
+}
+
+std::string textOf(HWND hwnd)
+{
+    char text[128] = {};
+    GetWindowTextA(hwnd, text, sizeof(text));
+    return text;
+}
+
+std::vector<HWND> childrenInOrder(HWND parent)
+{
+    std::vector<HWND> children;
+    for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        children.push_back(child);
+    return children;
+}
+
+// Started as if discovery had found an adapter with firmware 0x2000 whose
+// lines 0x15 (pin 15, pin 9, DDL-TX) are connected.
+class StartedWindow : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        form_ = std::make_unique<TForm1>(GetModuleHandleA(nullptr), [](link::AdapterLink& link) {
+            link.FirmwareVersion = 0x2000;
+            link.ReplyBuf.fill(0);
+            link.ReplyBuf[0] = 0x5D;
+            link.ReplyBuf[1] = 1;
+            link.ReplyBuf[2] = 0x15;
+            return discovery::Discovery { link::LinkOk, "COM5" };
+        });
+        if (!form_->handle())
+            GTEST_SKIP() << "no window system to make windows in";
+        ASSERT_TRUE(form_->FormCreate());
+    }
+
+    HWND window() const { return form_->handle(); }
+
+    std::unique_ptr<TForm1> form_;
+};
+
+TEST_F(StartedWindow, FrameHasTheClassCaptionStyleAndClientSize)
+{
+    EXPECT_EQ(classOf(window()), "TForm1");
+    EXPECT_EQ(textOf(window()), "KORVAN v2.0 SWITCHDESK");
+    const auto style = static_cast<DWORD>(GetWindowLongPtrA(window(), GWL_STYLE));
+    EXPECT_EQ(style & (WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX), DWORD(WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX));
+    EXPECT_EQ(style & (WS_THICKFRAME | WS_MAXIMIZEBOX), 0u);
+    EXPECT_FALSE(IsWindowVisible(window())) << "shown before show()";
+
+    const int dpi = static_cast<int>(GetDpiForWindow(window()));
+    RECT client;
+    GetClientRect(window(), &client);
+    EXPECT_EQ(client.right, scaled(ClientWidth, dpi));
+    EXPECT_EQ(client.bottom, scaled(ClientHeight, dpi));
+}
+
+TEST_F(StartedWindow, ControlsComeInCreationOrderAtTheirPlacesShowingTheMask)
+{
+    const std::vector<HWND> children = childrenInOrder(window());
+    ASSERT_EQ(children.size(), 24u);
+    const int dpi = static_cast<int>(GetDpiForWindow(window()));
+    const auto placeOf = [&](HWND child) {
+        RECT rect;
+        GetWindowRect(child, &rect);
+        MapWindowPoints(nullptr, window(), reinterpret_cast<POINT*>(&rect), 2);
+        return Rect { rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top };
+    };
+
+    struct Picture {
+        const char* text;
+        bool visible;
+    };
+    const Picture pictures[12] = {
+        { "pin 1 to pins 4 and 5: connected", false },
+        { "pin 1 to pins 4 and 5: open", true },
+        { "pin 9 to pins 4 and 5: connected", true },
+        { "pin 9 to pins 4 and 5: open", false },
+        { "pin 15 to pins 4 and 5: connected", true },
+        { "pin 15 to pins 4 and 5: open", false },
+        { "DDL-TX on pin 13: connected", true },
+        { "DDL-TX on pin 13: open", false },
+        { "DDL-CLK on pin 10: connected", false },
+        { "DDL-CLK on pin 10: open", true },
+        { "K-LINE TX to pin 15: connected", false },
+        { "K-LINE TX to pin 15: open", true },
+    };
+    for (int n = 1; n <= 12; ++n) {
+        const HWND image = children[static_cast<std::size_t>(n - 1)];
+        EXPECT_EQ(classOf(image), "Static") << "Image" << n;
+        EXPECT_EQ(textOf(image), pictures[n - 1].text) << "Image" << n;
+        // The window itself is not shown yet, so the picture's own flag tells.
+        EXPECT_EQ((GetWindowLongPtrA(image, GWL_STYLE) & WS_VISIBLE) != 0, pictures[n - 1].visible) << "Image" << n;
+        EXPECT_EQ(placeOf(image), imageRect(n, dpi)) << "Image" << n;
+        EXPECT_EQ(GetWindowLongPtrA(image, GWL_STYLE) & WS_TABSTOP, 0) << "Image" << n;
+    }
+    for (int n = 1; n <= 12; ++n) {
+        const HWND button = children[static_cast<std::size_t>(11 + n)];
+        EXPECT_EQ(classOf(button), "Button") << "Button" << n;
+        EXPECT_EQ(textOf(button), n % 2 ? "ON" : "OFF") << "Button" << n;
+        EXPECT_TRUE(IsWindowEnabled(button)) << "Button" << n;
+        EXPECT_NE(GetWindowLongPtrA(button, GWL_STYLE) & WS_TABSTOP, 0) << "Button" << n;
+        EXPECT_EQ(placeOf(button), buttonRect(n, dpi)) << "Button" << n;
+    }
+}
+
+TEST_F(StartedWindow, ButtonsUseArialBoldAtTwentySevenPixelsScaled)
+{
+    const HWND button = childrenInOrder(window()).back();
+    const auto font = reinterpret_cast<HFONT>(SendMessageA(button, WM_GETFONT, 0, 0));
+    ASSERT_NE(font, nullptr);
+    LOGFONTA described {};
+    GetObjectA(font, sizeof(described), &described);
+    EXPECT_STREQ(described.lfFaceName, "Arial");
+    EXPECT_EQ(described.lfWeight, FW_BOLD);
+    EXPECT_EQ(described.lfHeight, -scaled(ButtonFontPixels, static_cast<int>(GetDpiForWindow(window()))));
+}
+
+} // namespace
+} // namespace korvan::panel::win32
