@@ -12,7 +12,7 @@
 windows_build_dir="$project_root/build-windows"
 
 windows_packages=(
-  wine64 fonts-wine fonts-liberation xvfb xdotool imagemagick x11-utils unzip
+  wine64 fonts-wine fonts-liberation xvfb xdotool imagemagick unzip
   g++-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest
 )
 
@@ -21,11 +21,12 @@ install_windows_packages() {
   install_missing_packages
 }
 
+# Configured every time, so that a build folder made with other settings
+# (build-windows/ once held a build without the window) takes the preset's.
 build_windows() {
   cd "$project_root"
-  if [ ! -f "$windows_build_dir/CMakeCache.txt" ]; then
-    cmake --preset windows
-  fi
+  mkdir -p "$windows_build_dir"
+  cmake --preset windows >"$windows_build_dir/configure.log" 2>&1 || { cat "$windows_build_dir/configure.log"; return 1; }
   cmake --build --preset windows
 }
 
