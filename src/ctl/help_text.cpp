@@ -2,6 +2,7 @@
 
 #include "adapter_lines.h"
 #include "command_line.h"
+#include "help_port_name.h"
 #include "korvan_version.h"
 #include "report_format.h"
 
@@ -46,7 +47,8 @@ std::string helpText()
         "  help              show this text\n"
         "\n"
         "Options:\n"
-        "  --port DEVICE     probe this port instead of discovering the adapter\n"
+        "  --port DEVICE     probe this port instead of discovering the adapter,\n"
+        "                    e.g. --port " + std::string(examplePortName()) + "\n"
         "  --probe           with list: identify each candidate (firmware, generation,\n"
         "                    lines offered, or the probe's error)\n"
         "  --json            print one JSON value on stdout instead of text\n"
@@ -68,7 +70,7 @@ std::string helpText()
         "is written. Bits 6 and 7 carry no line and are written back as reported.\n"
         "\n"
         "Output: status, on, off and set print the state the adapter reported last:\n"
-        "  port /dev/ttyUSB0\n"
+        "  port " + std::string(examplePortName()) + "\n"
         "  firmware 0x2000 (KORVAN v2.0 SWITCHDESK)\n"
         "  mask 0x05\n"
         "  pin15    connected   pin 15 to pins 4 and 5\n"

@@ -4,7 +4,6 @@ namespace korvan::discovery {
 
 std::vector<std::string_view> splitDeviceNames(std::string_view list)
 {
-    list = list.substr(0, DeviceListCapacity);
     std::vector<std::string_view> names;
     while (!list.empty()) {
         const std::size_t end = list.find('\0');

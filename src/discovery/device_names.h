@@ -13,9 +13,6 @@
 
 namespace korvan::discovery {
 
-// Room the system is given to write the list into, in characters.
-inline constexpr std::size_t DeviceListCapacity = 65'535;
-
 inline constexpr std::string_view ComPortClass = "{86e0d1e0-8089-11d0-9ce4-08003e301f73}";
 inline constexpr std::string_view UsbDeviceClass = "{a5dcbf10-6530-11d2-901f-00c04fb951ed}";
 inline constexpr std::string_view UsbHubClass = "{f18a0e88-c30c-11d0-8815-00a0c906bed8}";
@@ -29,8 +26,7 @@ inline bool contains(std::string_view name, std::string_view literal)
 }
 
 // The names of a list in order, up to the empty name that ends it. Never reads
-// past the list or past DeviceListCapacity, also when the last name lacks its
-// NUL.
+// past the list, also when the last name lacks its NUL.
 std::vector<std::string_view> splitDeviceNames(std::string_view list);
 
 // The Windows rule for a "PortName" value: longer than 3 characters and

@@ -32,7 +32,8 @@ constexpr std::string_view Usage =
     "  --firmware WORD       firmware word reported by identify (default 0x2000)\n"
     "  --mask BYTE           pin mask at start (default 0x00)\n"
     "  --speeds LIST         comma-separated speeds answered at (default 833333,2000000);\n"
-    "                        'none' or empty makes the adapter silent\n"
+    "                        'none' or empty makes the adapter silent, 'any' answers\n"
+    "                        at whatever speed the port is set to\n"
     "  --link PATH           make a symlink to the pseudo-terminal, removed on exit;\n"
     "                        replaces a symlink at PATH, refuses anything else there\n"
     "  --log FILE            log each frame received: seconds, speed, bytes in hex\n"
@@ -104,8 +105,11 @@ ToolOptions parseOptions(int argc, char** argv)
             options.behaviour.firmware = static_cast<std::uint16_t>(parseNumber(name, value(), 0xFFFF));
         else if (name == "--mask")
             options.behaviour.mask = static_cast<std::uint8_t>(parseNumber(name, value(), 0xFF));
-        else if (name == "--speeds")
-            options.behaviour.speeds = parseSpeeds(value());
+        else if (name == "--speeds") {
+            const std::string speeds = value();
+            options.behaviour.anySpeed = speeds == "any";
+            options.behaviour.speeds = options.behaviour.anySpeed ? std::vector<std::uint32_t> {} : parseSpeeds(speeds);
+        }
         else if (name == "--link")
             options.files.link = value();
         else if (name == "--log")

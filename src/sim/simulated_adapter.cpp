@@ -277,7 +277,8 @@ void SimulatedAdapter::Impl::record(const std::vector<std::uint8_t>& request, st
 
 bool SimulatedAdapter::Impl::listensAt(std::uint32_t speed) const
 {
-    return std::find(behaviour.speeds.begin(), behaviour.speeds.end(), speed) != behaviour.speeds.end();
+    return behaviour.anySpeed
+        || std::find(behaviour.speeds.begin(), behaviour.speeds.end(), speed) != behaviour.speeds.end();
 }
 
 bool SimulatedAdapter::Impl::sendReply(std::vector<std::uint8_t> reply, const NextReplyShape& shape)

@@ -30,6 +30,10 @@ struct AdapterBehaviour {
     std::vector<std::uint32_t> speeds {link::NormalBaud, link::FallbackBaud};
     // Pause before each byte of every reply.
     std::chrono::microseconds byteDelay {0};
+    // Answer at whatever speed the slave is set to, `speeds` notwithstanding:
+    // for programs whose serial layer cannot set a pty to the adapter's speed
+    // (wine sets 38,400 bit/s when asked for 833,333).
+    bool anySpeed = false;
 };
 
 inline constexpr std::size_t KeptFrames = 4096;

@@ -170,7 +170,7 @@ TEST(Candidates, ListsBridgesThenACompleteHubWithoutProbing)
     EXPECT_TRUE(findCandidates(incomplete).empty());
 }
 
-TEST(DeviceNameList, EndsAtTheFirstEmptyNameAndNeverReadsPastTheBuffer)
+TEST(DeviceNameList, EndsAtTheFirstEmptyNameAndNeverReadsPastTheList)
 {
     using Names = std::vector<std::string_view>;
     EXPECT_EQ(splitDeviceNames(std::string("\0A\0", 3)), Names {});
@@ -178,8 +178,9 @@ TEST(DeviceNameList, EndsAtTheFirstEmptyNameAndNeverReadsPastTheBuffer)
     EXPECT_EQ(splitDeviceNames(std::string("A\0BC", 4)), (Names { "A", "BC" }));
     EXPECT_EQ(splitDeviceNames(""), Names {});
 
-    const std::string overlong = std::string(DeviceListCapacity - 1, 'x') + '\0' + "beyond";
-    EXPECT_EQ(splitDeviceNames(overlong).size(), 1u);
+    // A machine with many devices lists more than 64 KiB of names.
+    const std::string longList = std::string(70'000, 'x') + '\0' + "beyond" + '\0' + '\0';
+    EXPECT_EQ(splitDeviceNames(longList), (Names { std::string_view(longList).substr(0, 70'000), "beyond" }));
 }
 
 TEST(DeviceNameList, ABridgeNameWithoutItsFinalNulIsStillFound)

@@ -32,6 +32,7 @@ struct SpeedCase {
     std::vector<std::uint32_t> listenedAt;
     std::uint32_t clientSpeed;
     bool answered;
+    bool anySpeed = false;
 };
 
 // Names the case in test output instead of dumping its bytes.
@@ -42,7 +43,7 @@ class SpeedListening : public ::testing::TestWithParam<SpeedCase> { };
 TEST_P(SpeedListening, AnswersOnlyAtListenedSpeedsButRecordsEveryFrame)
 {
     const SpeedCase& c = GetParam();
-    SimulatedAdapter adapter({.speeds = c.listenedAt});
+    SimulatedAdapter adapter({.speeds = c.listenedAt, .anySpeed = c.anySpeed});
     RawPort port(adapter.slavePath(), c.clientSpeed);
 
     port.send(identifyRequest());
@@ -59,7 +60,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(SpeedCase {"Normal", {833333, 2000000}, 833333, true},
                       SpeedCase {"Fallback", {833333, 2000000}, 2000000, true},
                       SpeedCase {"NotListened", {833333, 2000000}, 115200, false},
-                      SpeedCase {"Silent", {}, 833333, false}),
+                      SpeedCase {"Silent", {}, 833333, false},
+                      SpeedCase {"AnySpeed", {}, 38400, true, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SimulatedAdapter, WritePinsChangesTheMaskThatReadPinsReports)

@@ -4,6 +4,7 @@
 // wine's user is; elsewhere the cases are skipped.
 #include "device_names.h"
 #include "device_registry.h"
+#include "device_registry_win.h"
 
 #include <gtest/gtest.h>
 
@@ -93,6 +94,18 @@ TEST(WinDeviceNameList, HoldsNamesAndEndsWithTheEmptyName)
     ASSERT_GE(list.size(), 2u);
     EXPECT_EQ(list.substr(list.size() - 2), std::string(2, '\0'));
     EXPECT_FALSE(splitDeviceNames(list).empty());
+}
+
+// A list longer than the first room given is asked for again in more room,
+// not dropped: the machine's whole list, whatever the first capacity.
+TEST(WinDeviceNameList, OutgrowingItsFirstRoomStillGivesTheWholeList)
+{
+    const std::string whole = makeSystemDeviceRegistry()->deviceNameList();
+    ASSERT_GT(whole.size(), 100u);
+    for (const std::size_t firstCapacity : { 1u, 16u, 100u }) {
+        const std::string grown = makeWinDeviceRegistry(firstCapacity)->deviceNameList();
+        EXPECT_EQ(splitDeviceNames(grown), splitDeviceNames(whole)) << "first capacity " << firstCapacity;
+    }
 }
 
 } // namespace

@@ -1,14 +1,19 @@
 // The device registry of Windows: the system's own device-name list and the
 // machine's registry, read as they are.
 //
-// The name list comes from QueryDosDevice asked for every name at once into a
-// buffer of DeviceListCapacity characters. A list that does not fit is not
-// used at all, because one cut short could end inside a name. A port name is
+// The name list comes from QueryDosDevice asked for every name at once. A
+// machine with many devices lists more than the first buffer holds; the system
+// then says ERROR_INSUFFICIENT_BUFFER without telling the size needed, so the
+// buffer is doubled and the question asked again, up to MaxDeviceListCapacity.
+// A list that never fits is not used at all, because one cut short could end
+// inside a name; a list that fits is cut to the characters the system wrote,
+// so the walks never read the unwritten rest of the buffer. A port name is
 // the text value "PortName" of a device's key, read into a bounded buffer and
 // cut at its first NUL, since the registry stores text with or without its
 // terminator and will hold anything an installer put there.
+#include "device_registry_win.h"
+
 #include "device_names.h"
-#include "device_registry.h"
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
@@ -39,15 +44,29 @@ std::optional<std::string> readTextValue(HKEY key, const char* valueName)
 
 class WinDeviceRegistry final : public DeviceRegistry {
 public:
+    explicit WinDeviceRegistry(std::size_t firstListCapacity)
+        : firstListCapacity_(std::clamp<std::size_t>(firstListCapacity, 1, MaxDeviceListCapacity))
+    {
+    }
+
     std::string deviceNameList() const override
     {
-        std::string list(DeviceListCapacity, '\0');
-        SetLastError(ERROR_SUCCESS);
-        const DWORD stored = QueryDosDeviceA(nullptr, list.data(), static_cast<DWORD>(list.size()));
-        if (stored == 0 || GetLastError() == ERROR_INSUFFICIENT_BUFFER)
-            return {};
-        list.resize(stored);
-        return list;
+        std::string list;
+        for (std::size_t capacity = firstListCapacity_;; capacity *= 2) {
+            list.assign(std::min(capacity, MaxDeviceListCapacity), '\0');
+            SetLastError(ERROR_SUCCESS);
+            const DWORD stored = QueryDosDeviceA(nullptr, list.data(), static_cast<DWORD>(list.size()));
+            // Some versions return a count and set the error when the list was cut.
+            if (GetLastError() == ERROR_INSUFFICIENT_BUFFER) {
+                if (list.size() == MaxDeviceListCapacity)
+                    return {};
+                continue;
+            }
+            if (stored == 0)
+                return {};
+            list.resize(std::min<std::size_t>(stored, list.size()));
+            return list;
+        }
     }
 
     std::optional<std::string> readPortName(const std::string& keyPath) const override
@@ -61,13 +80,21 @@ public:
     }
 
     bool isPortName(const std::string& value) const override { return IsComPortName(value); }
+
+private:
+    std::size_t firstListCapacity_;
 };
 
 } // namespace
 
+std::unique_ptr<DeviceRegistry> makeWinDeviceRegistry(std::size_t firstListCapacity)
+{
+    return std::make_unique<WinDeviceRegistry>(firstListCapacity);
+}
+
 std::unique_ptr<DeviceRegistry> makeSystemDeviceRegistry()
 {
-    return std::make_unique<WinDeviceRegistry>();
+    return makeWinDeviceRegistry(FirstDeviceListCapacity);
 }
 
 } // namespace korvan::discovery

@@ -1,0 +1,10 @@
+#include "help_port_name.h"
+
+namespace korvan::ctl {
+
+std::string_view examplePortName()
+{
+    return "/dev/ttyUSB0";
+}
+
+} // namespace korvan::ctl

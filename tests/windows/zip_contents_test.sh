@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# The Windows zip, made by CPack from the build: the programs and the README
+# at its top, under one folder named after the package, and nothing else.
+# Usage: zip_contents_test.sh BUILD_DIR PROGRAM...
+set -euo pipefail
+build_dir=$1
+shift
+command -v unzip >/dev/null || { echo "SKIPPED: unzip is not installed"; exit 77; }
+
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+(cd "$build_dir" && cpack -G ZIP -B "$out" >"$out/cpack.log" 2>&1) || { cat "$out/cpack.log"; exit 1; }
+zips=("$out"/korvan-switchdesk-*-win64.zip)
+[ -f "${zips[0]}" ] || { echo "no korvan-switchdesk-<version>-win64.zip in:"; ls "$out"; exit 1; }
+echo "made ${zips[0]##*/}"
+
+top=$(basename "${zips[0]}" .zip)
+expected=$(printf '%s\n' "$top/README.md" "${@/#/$top/}" | sort)
+listed=$(unzip -Z1 "${zips[0]}" | grep -v '/$' | sort)
+if [ "$listed" != "$expected" ]; then
+  echo "the zip holds:"; echo "$listed"
+  echo "expected:"; echo "$expected"
+  exit 1
+fi
+echo "holds $(echo "$listed" | tr '\n' ' ')"
