@@ -7,7 +7,7 @@
 // fills the rest of the tile with the pictures' white ground.
 #pragma once
 
-#include "desk_layout.h"
+#include "panel_layout.h"
 #include "gdi_object.h"
 
 #include <windows.h>

@@ -6,7 +6,7 @@
 // the outcome: a caption and the line state, or one message), and only then
 // may be shown. Everything the panel decides lives in SwitchPanel; this class
 // applies those decisions to the controls, forwards the clicks, and keeps
-// the layout in step with the display density (see desk_layout.h).
+// the layout in step with the display density (see panel_layout.h).
 #pragma once
 
 #include "accessible_names.h"

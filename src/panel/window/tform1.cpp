@@ -2,6 +2,7 @@
 
 #include "panel/pictures/line_pictures.h"
 #include "panel_cells.h"
+#include "panel_layout.h"
 #include "picture_pixmaps.h"
 
 #include <QApplication>
@@ -14,29 +15,11 @@
 namespace korvan::panel {
 namespace {
 
-struct Place {
-    int left;
-    int top;
-};
-
-// Left column buttons at x 8 and pictures at x 112, right column at 200 and
-// 304; rows start at y 8, 104 and 200, the OFF button 48 px under the ON
-// button and the picture 4 px under it.
-constexpr std::array<Place, 12> buttonPlaces { { { 8, 8 }, { 8, 56 }, { 8, 104 }, { 8, 152 }, { 8, 200 },
-    { 8, 248 }, { 200, 104 }, { 200, 152 }, { 200, 200 }, { 200, 248 }, { 200, 8 }, { 200, 56 } } };
-constexpr std::array<Place, 12> imagePlaces { { { 112, 12 }, { 112, 12 }, { 112, 108 }, { 112, 108 },
-    { 112, 204 }, { 112, 204 }, { 304, 108 }, { 304, 108 }, { 304, 204 }, { 304, 204 }, { 304, 12 },
-    { 304, 12 } } };
-constexpr int ButtonWidth = 89;
-constexpr int ButtonHeight = 41;
-constexpr int ClientWidth = 390;
-constexpr int ClientHeight = 298;
-
 QFont buttonFont()
 {
     // Arial where it exists; elsewhere fontconfig substitutes its metric twin.
     QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(27);
+    font.setPixelSize(ButtonFontPixels);
     font.setBold(true);
     return font;
 }
@@ -63,7 +46,8 @@ void TForm1::buildControls()
     for (int n = 1; n <= 12; ++n) {
         auto* label = new QLabel(this);
         label->setObjectName(QStringLiteral("Image%1").arg(n));
-        label->setGeometry(imagePlaces[n - 1].left, imagePlaces[n - 1].top, pictures::TileWidth, pictures::TileHeight);
+        const Rect place = imageRect(n, DesignDpi); // Qt scales the whole window itself
+        label->setGeometry(place.left, place.top, place.width, place.height);
         label->setPixmap(linePicturePixmap(n, ratio));
         label->setAccessibleName(QString::fromStdString(imageDescription(n)));
         label->setVisible(false);
@@ -74,7 +58,8 @@ void TForm1::buildControls()
         const bool on = cellOfButton(n).onButton == n;
         auto* button = new QPushButton(on ? QStringLiteral("ON") : QStringLiteral("OFF"), this);
         button->setObjectName(QStringLiteral("Button%1").arg(n));
-        button->setGeometry(buttonPlaces[n - 1].left, buttonPlaces[n - 1].top, ButtonWidth, ButtonHeight);
+        const Rect place = buttonRect(n, DesignDpi);
+        button->setGeometry(place.left, place.top, place.width, place.height);
         button->setFont(font);
         button->setAccessibleName(QString::fromStdString(buttonDescription(n)));
         // Enter presses the focused button, as Space does.

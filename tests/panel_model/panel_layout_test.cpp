@@ -1,4 +1,4 @@
-#include "desk_layout.h"
+#include "panel_layout.h"
 
 #include "panel/pictures/line_pictures.h"
 
@@ -6,10 +6,10 @@
 
 #include <stdexcept>
 
-namespace korvan::panel::win32 {
+namespace korvan::panel {
 namespace {
 
-TEST(DeskLayout, At96EveryControlIsAtItsDesignPlace)
+TEST(PanelLayout, At96EveryControlIsAtItsDesignPlace)
 {
     EXPECT_EQ(buttonRect(1, 96), (Rect { 8, 8, 89, 41 }));
     EXPECT_EQ(buttonRect(6, 96), (Rect { 8, 248, 89, 41 }));
@@ -22,7 +22,7 @@ TEST(DeskLayout, At96EveryControlIsAtItsDesignPlace)
 }
 
 // The bottom-right control must stay inside the client area at every density.
-TEST(DeskLayout, PlacesScaleWithTheDensityAndStayInsideTheClientArea)
+TEST(PanelLayout, PlacesScaleWithTheDensityAndStayInsideTheClientArea)
 {
     struct Case {
         int dpi;
@@ -42,7 +42,7 @@ TEST(DeskLayout, PlacesScaleWithTheDensityAndStayInsideTheClientArea)
 }
 
 // Whole factors only, and the drawn picture centred inside its tile.
-TEST(DeskLayout, PicturesAreDrawnAtWholeFactorsCentredInTheirTile)
+TEST(PanelLayout, PicturesAreDrawnAtWholeFactorsCentredInTheirTile)
 {
     struct Case {
         int dpi;
@@ -65,11 +65,11 @@ TEST(DeskLayout, PicturesAreDrawnAtWholeFactorsCentredInTheirTile)
     }
 }
 
-TEST(DeskLayout, RefusesControlsThatDoNotExist)
+TEST(PanelLayout, RefusesControlsThatDoNotExist)
 {
     EXPECT_THROW(buttonRect(0, 96), std::out_of_range);
     EXPECT_THROW(imageRect(13, 96), std::out_of_range);
 }
 
 } // namespace
-} // namespace korvan::panel::win32
+} // namespace korvan::panel

@@ -1,4 +1,4 @@
-// Where the window's controls sit, at any display density.
+// Where the panel's controls sit, at any display density.
 //
 // The window is laid out at 96 pixels per inch; at another density every
 // place, size and font height is scaled by dpi/96 and rounded. The pictures
@@ -8,7 +8,7 @@
 // tile exactly. Pure arithmetic, no window system.
 #pragma once
 
-namespace korvan::panel::win32 {
+namespace korvan::panel {
 
 struct Rect {
     int left;
@@ -37,4 +37,4 @@ Rect imageRect(int image, int dpi);
 int pictureScale(int dpi);
 Rect pictureInTile(int dpi);
 
-} // namespace korvan::panel::win32
+} // namespace korvan::panel

@@ -1,4 +1,4 @@
-#include "desk_layout.h"
+#include "panel_layout.h"
 
 #include "panel/pictures/line_pictures.h"
 
@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace korvan::panel::win32 {
+namespace korvan::panel {
 namespace {
 
 struct Place {
@@ -69,4 +69,4 @@ Rect pictureInTile(int dpi)
         height };
 }
 
-} // namespace korvan::panel::win32
+} // namespace korvan::panel
