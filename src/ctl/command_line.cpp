@@ -179,22 +179,24 @@ constexpr OptionName optionNames[] = {
     { "--version", Option::Version },
 };
 
-UsageError unknownCommand(std::string_view word)
+// A word not among names (a table of entries with a .word), listed as heading.
+template <typename Name, std::size_t N>
+UsageError unknownAmong(const char* kind, std::string_view word, const Name (&names)[N], const char* heading)
 {
     std::vector<Spelling> spellings;
-    for (const CommandName& name : commandNames)
+    for (const Name& name : names)
         spellings.push_back({ name.word, name.word });
-    return unknownWord("command", word, spellings,
-                       "Commands: " + joinedWords<CommandName>(commandNames, &CommandName::word) + ".");
+    return unknownWord(kind, word, spellings, std::string(heading) + joinedWords<Name>(names, &Name::word) + ".");
+}
+
+UsageError unknownCommand(std::string_view word)
+{
+    return unknownAmong("command", word, commandNames, "Commands: ");
 }
 
 UsageError unknownOption(std::string_view word)
 {
-    std::vector<Spelling> spellings;
-    for (const OptionName& name : optionNames)
-        spellings.push_back({ name.word, name.word });
-    return unknownWord("option", word, spellings,
-                       "Options: " + joinedWords<OptionName>(optionNames, &OptionName::word) + ".");
+    return unknownAmong("option", word, optionNames, "Options: ");
 }
 
 UsageError unknownLine(std::string_view word)
