@@ -37,12 +37,12 @@ install_missing_packages() {
   "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" </dev/null
 }
 
-# The same sources under AddressSanitizer and UndefinedBehaviorSanitizer, in build-asan/.
+# The same sources under AddressSanitizer and UndefinedBehaviorSanitizer, in
+# build-asan/. Configured by its preset every time, so a folder made with
+# other settings takes the preset's.
 build_sanitized() {
   cd "$project_root"
-  if [ ! -f build-asan/CMakeCache.txt ]; then
-    cmake --preset asan
-  fi
+  cmake --preset asan >/dev/null
   cmake --build --preset asan
 }
 
