@@ -1,9 +1,8 @@
 #include "ico_writer.h"
 
+#include "file_bytes.h"
 #include "png_writer.h"
 
-#include <fstream>
-#include <stdexcept>
 
 namespace korvan::pictures {
 namespace {
@@ -98,14 +97,7 @@ std::vector<std::uint8_t> encodeIco(const std::vector<PixelBuffer>& images)
 
 void writeIco(const std::filesystem::path& file, const std::vector<PixelBuffer>& images)
 {
-    const std::vector<std::uint8_t> ico = encodeIco(images);
-    if (file.has_parent_path())
-        std::filesystem::create_directories(file.parent_path());
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(ico.data()), static_cast<std::streamsize>(ico.size()));
-    out.close();
-    if (!out)
-        throw std::runtime_error("cannot write " + file.string());
+    writeFileBytes(file, encodeIco(images));
 }
 
 } // namespace korvan::pictures

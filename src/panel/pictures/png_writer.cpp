@@ -1,11 +1,10 @@
 #include "png_writer.h"
 
 #include "deflate.h"
+#include "file_bytes.h"
 
 #include <array>
-#include <fstream>
 #include <span>
-#include <stdexcept>
 #include <string_view>
 
 namespace korvan::pictures {
@@ -105,14 +104,7 @@ std::vector<std::uint8_t> encodePng(const PixelBuffer& image)
 
 void writePng(const std::filesystem::path& file, const PixelBuffer& image)
 {
-    const std::vector<std::uint8_t> png = encodePng(image);
-    if (file.has_parent_path())
-        std::filesystem::create_directories(file.parent_path());
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-    out.close();
-    if (!out)
-        throw std::runtime_error("cannot write " + file.string());
+    writeFileBytes(file, encodePng(image));
 }
 
 } // namespace korvan::pictures

@@ -23,11 +23,8 @@ mkdir -p "$shots"
 desk_pid=""
 
 stop_desk() {
-  if [ -n "$desk_pid" ]; then
-    kill "$desk_pid" 2>/dev/null || true
-    wait "$desk_pid" 2>/dev/null || true
-    desk_pid=""
-  fi
+  stop_background "$desk_pid"
+  desk_pid=""
 }
 trap 'stop_desk; stop_sim; rm -rf "$work"' EXIT
 

@@ -32,12 +32,16 @@ work=$(mktemp -d)
 sim_pid=""
 failures=0
 
+# stop_background PID: ends a program this script started, if it still runs.
+stop_background() {
+  [ -n "$1" ] || return 0
+  kill "$1" 2>/dev/null || true
+  wait "$1" 2>/dev/null || true
+}
+
 stop_sim() {
-  if [ -n "$sim_pid" ]; then
-    kill "$sim_pid" 2>/dev/null || true
-    wait "$sim_pid" 2>/dev/null || true
-    sim_pid=""
-  fi
+  stop_background "$sim_pid"
+  sim_pid=""
 }
 trap 'stop_sim; rm -rf "$work"' EXIT
 
