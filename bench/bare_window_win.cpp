@@ -30,11 +30,11 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand)
     RegisterClassA(&windowClass);
 
     constexpr DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
-    RECT frame {0, 0, 390, 298};
+    RECT frame { 0, 0, 390, 298 };
     AdjustWindowRect(&frame, style, FALSE);
-    const HWND window = CreateWindowA("BareWindow", "bare window", style, CW_USEDEFAULT, CW_USEDEFAULT,
-                                      frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr,
-                                      instance, nullptr);
+    const HWND window
+        = CreateWindowA("BareWindow", "bare window", style, CW_USEDEFAULT, CW_USEDEFAULT, frame.right - frame.left,
+                        frame.bottom - frame.top, nullptr, nullptr, instance, nullptr);
     ShowWindow(window, showCommand);
     UpdateWindow(window);
     PostMessageA(window, WM_CLOSE, 0, 0);

@@ -12,11 +12,11 @@
 // change in the machine's load falls on both alike. A silent identification
 // is timed last: it waits about 1.2 s, and the calling thread's CPU time
 // shows whether those waits sleep.
-#include "adapter_link.h"
-#include "adapter_lines.h"
-#include "protocol.h"
-#include "simulated_adapter.h"
-#include "switch_cycle.h"
+#include "link/adapter_link.h"
+#include "core/adapter_lines.h"
+#include "link/protocol.h"
+#include "sim/simulated_adapter.h"
+#include "core/switch_cycle.h"
 
 #include <benchmark/benchmark.h>
 
@@ -45,7 +45,8 @@ constexpr double SecondsPerRepetition = 0.03;
 void switchingCycle(benchmark::State& state, const std::string& port)
 {
     link::AdapterLink adapterLink;
-    const core::MaskDecision switchOn = [](std::uint8_t current) { return core::switchedMask(current, true, SwitchedBit); };
+    const core::MaskDecision switchOn
+        = [](std::uint8_t current) { return core::switchedMask(current, true, SwitchedBit); };
     for (auto _ : state) {
         const core::SwitchOutcome outcome = core::runSwitchCycle(adapterLink, port, switchOn);
         if (outcome.failure != core::SwitchFailure::None) {
@@ -150,9 +151,9 @@ void measureSilentIdentification()
     adapterLink.CloseCOMP();
     if (result != link::ResultCode::LinkNoAnswer)
         std::printf("silent_identify_result: %d (expected %d)\n", static_cast<int>(result),
-            static_cast<int>(link::ResultCode::LinkNoAnswer));
+                    static_cast<int>(link::ResultCode::LinkNoAnswer));
     std::printf("silent_identify_wall_ms: %lld\n",
-        static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(wall).count()));
+                static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(wall).count()));
     std::printf("silent_identify_cpu_ms: %.1f\n", cpu);
 }
 
@@ -171,7 +172,7 @@ int main(int argc, char** argv)
     const sim::SimulatedAdapter adapter({ .firmware = 0x2000, .mask = 0x00 });
     const std::string& port = adapter.slavePath();
     for (auto* registered : { benchmark::RegisterBenchmark("switching_cycle", switchingCycle, port),
-             benchmark::RegisterBenchmark("bare_posix_floor", barePosixFloor, port) }) {
+                              benchmark::RegisterBenchmark("bare_posix_floor", barePosixFloor, port) }) {
         registered->UseRealTime()
             ->Repetitions(Repetitions)
             ->MinTime(SecondsPerRepetition)

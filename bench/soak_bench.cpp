@@ -8,9 +8,9 @@
 // korvan-sim process). The warm-ups also fill the simulator's record of
 // frames, which is bounded, so the figures show growth, not that one record.
 // Not a test: the figures depend on the machine and its allocator.
-#include "adapter_link.h"
-#include "simulated_adapter.h"
-#include "switch_cycle.h"
+#include "link/adapter_link.h"
+#include "sim/simulated_adapter.h"
+#include "core/switch_cycle.h"
 
 #include <fcntl.h>
 #include <signal.h>

@@ -8,7 +8,7 @@
 // from elsewhere on the machine falls on both alike; the medians are compared.
 // A run that does not end within a few seconds (e.g. the desk stuck on a
 // message box) is killed and the benchmark fails.
-#include "simulated_adapter.h"
+#include "sim/simulated_adapter.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -83,7 +83,7 @@ void printTimes(const char* name, const std::vector<double>& times)
 {
     const auto [least, most] = std::minmax_element(times.begin(), times.end());
     std::printf("%-18s median %7.2f ms   min %7.2f   max %7.2f   (%zu runs)\n", name, median(times), *least, *most,
-        times.size());
+                times.size());
 }
 
 std::string loadAverage()
@@ -103,7 +103,7 @@ int main(int argc, char* argv[])
 
     const korvan::sim::SimulatedAdapter adapter;
     const std::vector<std::string> desk { KORVAN_SWITCHDESK_PROGRAM, "--port", adapter.slavePath(),
-        "--exit-when-shown" };
+                                          "--exit-when-shown" };
     const std::vector<std::string> bare { KORVAN_BARE_WINDOW_PROGRAM };
 
     std::printf("load average before: %s\n", loadAverage().c_str());
@@ -120,7 +120,7 @@ int main(int argc, char* argv[])
         // The desk identifies the adapter and reads its lines: two frames.
         if (!deskTime || !bareTime || adapter.frames().size() != framesBefore + 2) {
             std::printf("run %d failed (desk %s, bare %s, frames %zu)\n", run, deskTime ? "ok" : "failed",
-                bareTime ? "ok" : "failed", adapter.frames().size() - framesBefore);
+                        bareTime ? "ok" : "failed", adapter.frames().size() - framesBefore);
             return 1;
         }
         if (run < 0)

@@ -5,9 +5,9 @@
 // at most one hub adapter; discovery probes exactly those candidates, in the
 // same order, when none of them answers; no probe names a port the registry
 // did not give.
-#include "adapter_link.h"
-#include "device_names.h"
-#include "discovery.h"
+#include "link/adapter_link.h"
+#include "discovery/device_names.h"
+#include "discovery/discovery.h"
 #include "fuzz_input.h"
 #include "fuzzed_registry.h"
 
@@ -25,10 +25,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string list = registry.deviceNameList();
     const auto names = discovery::splitDeviceNames(list);
     const auto bridges = std::count_if(names.begin(), names.end(), [](std::string_view name) {
-        return discovery::contains(name, discovery::BridgeAdapterIds) && discovery::contains(name, discovery::ComPortClass);
+        return discovery::contains(name, discovery::BridgeAdapterIds)
+            && discovery::contains(name, discovery::ComPortClass);
     });
-    const auto listedBridges = std::count_if(candidates.begin(), candidates.end(),
-                                             [](const discovery::Candidate& c) { return c.variant == discovery::Variant::Bridge; });
+    const auto listedBridges = std::count_if(candidates.begin(), candidates.end(), [](const discovery::Candidate& c) {
+        return c.variant == discovery::Variant::Bridge;
+    });
     require(listedBridges == bridges, "every bridge adapter of the list is a candidate");
     require(candidates.size() - static_cast<std::size_t>(listedBridges) <= 1, "at most one hub adapter");
     require(std::is_partitioned(candidates.begin(), candidates.end(),
@@ -44,7 +46,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(probed.size() == candidates.size(), "discovery probes every candidate");
     for (std::size_t i = 0; i < probed.size(); ++i)
         require(probed[i] == candidates[i].port, "discovery probes the candidates in their order");
-    require(found.result == (probed.empty() ? korvan::link::ResultCode::AdapterNotFound : korvan::link::ResultCode::LinkNoAnswer),
-            "the result is the last probe's");
+    require(
+        found.result
+            == (probed.empty() ? korvan::link::ResultCode::AdapterNotFound : korvan::link::ResultCode::LinkNoAnswer),
+        "the result is the last probe's");
     return 0;
 }

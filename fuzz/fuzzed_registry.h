@@ -6,7 +6,7 @@
 // and never reaches a device of the machine running the fuzzer.
 #pragma once
 
-#include "device_registry.h"
+#include "discovery/device_registry.h"
 #include "fuzz_input.h"
 
 #include <filesystem>

@@ -6,11 +6,11 @@
 // unless the command succeeded; a list is one line per candidate, each name
 // read back byte for byte from its quoted form; JSON is strict JSON whose
 // ports read back byte for byte.
-#include "discovery.h"
+#include "discovery/discovery.h"
 #include "fuzz_input.h"
 #include "fuzzed_registry.h"
-#include "korvanctl.h"
-#include "report_format.h"
+#include "ctl/korvanctl.h"
+#include "ctl/report_format.h"
 #include "shell_quoted.h"
 #include "strict_json.h"
 
@@ -74,9 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const korvan::fuzz::Sections input(data, size);
     const std::vector<std::string> words = wordsOf(input.items(0));
     const std::vector<std::string_view> wordViews(words.begin(), words.end());
-    const auto makeRegistry = [&] {
-        return std::make_unique<korvan::fuzz::FuzzedRegistry>(input.section(1), input.items(2));
-    };
+    const auto makeRegistry
+        = [&] { return std::make_unique<korvan::fuzz::FuzzedRegistry>(input.section(1), input.items(2)); };
 
     std::ostringstream out, err;
     const int exit = ctl::runKorvanctl(wordViews, { out, err }, makeRegistry);

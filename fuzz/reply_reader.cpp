@@ -4,7 +4,7 @@
 // then one exchange. Promises: nothing is read outside ReplyBuf; an exchange
 // that found no whole frame with its code leaves ReplyBuf all zero; one that
 // did starts ReplyBuf with that code and holds the frame as sent.
-#include "adapter_link.h"
+#include "link/adapter_link.h"
 #include "fuzz_input.h"
 #include "scripted_port.h"
 

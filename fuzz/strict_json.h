@@ -31,7 +31,11 @@ public:
     }
 
 private:
-    StrictJson(std::string_view text, std::string_view member) : text_(text), member_(member) { }
+    StrictJson(std::string_view text, std::string_view member)
+        : text_(text)
+        , member_(member)
+    {
+    }
 
     bool more() const { return at_ < text_.size(); }
     char peek() const { return more() ? text_[at_] : '\0'; }

@@ -6,14 +6,14 @@
 // a name of its own, and that name's key leads back to that tty; a name holds
 // the bridge adapter's ids only for a tty of a device with those ids, and the
 // hub adapter's vendor only for a device of that vendor.
-#include "device_key_path.h"
-#include "device_names.h"
-#include "discovery.h"
+#include "discovery/device_key_path.h"
+#include "discovery/device_names.h"
+#include "discovery/discovery.h"
 #include "fuzz_input.h"
-#include "sysfs_device_registry.h"
+#include "discovery/sysfs/sysfs_device_registry.h"
 #include "sysfs_fixture.h"
-#include "usb_tree.h"
-#include "windows_style_names.h"
+#include "discovery/sysfs/usb_tree.h"
+#include "discovery/sysfs/windows_style_names.h"
 
 #include <algorithm>
 #include <fstream>
@@ -25,8 +25,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* DeviceAttributes[] = { "idVendor", "idProduct", "bDeviceClass", "bDeviceSubClass",
-                                             "bDeviceProtocol", "bNumInterfaces", "serial" };
+constexpr const char* DeviceAttributes[]
+    = { "idVendor", "idProduct", "bDeviceClass", "bDeviceSubClass", "bDeviceProtocol", "bNumInterfaces", "serial" };
 constexpr const char* Devices[] = { "1-1", "1-2", "1-3" };
 constexpr const char* Interfaces[] = { "1-1:1.0", "1-1:1.1", "1-2:1.0", "1-3:1.0" };
 

@@ -14,6 +14,7 @@ program_packages=(
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   scdoc dpkg-dev file lintian appstream desktop-file-utils
+  clang-format-14
 )
 
 # Only scripts/fuzz needs these: clang with libFuzzer and its sanitizers.
@@ -66,4 +67,12 @@ build_targets() {
   else
     cmake --build --preset default --target "$@"
   fi
+}
+
+# Every C and C++ file under src/, tests/, fuzz/ and bench/ as .clang-format
+# says; names the files that differ and fails.
+check_format() {
+  cd "$project_root"
+  find src tests fuzz bench -type f \( -name '*.c' -o -name '*.cpp' -o -name '*.h' \) -print0 \
+    | xargs -0 clang-format-14 --dry-run -Werror
 }

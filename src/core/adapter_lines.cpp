@@ -1,6 +1,6 @@
-#include "adapter_lines.h"
+#include "core/adapter_lines.h"
 
-#include "protocol.h"
+#include "link/protocol.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -10,8 +10,8 @@ namespace korvan::core {
 
 const AdapterLine& lineOfBit(std::uint8_t bit)
 {
-    const auto it = std::find_if(
-        AdapterLines.begin(), AdapterLines.end(), [bit](const AdapterLine& line) { return line.bit == bit; });
+    const auto it = std::find_if(AdapterLines.begin(), AdapterLines.end(),
+                                 [bit](const AdapterLine& line) { return line.bit == bit; });
     if (it == AdapterLines.end())
         throw std::out_of_range("no line has bit value " + std::to_string(bit));
     return *it;

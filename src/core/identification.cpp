@@ -1,7 +1,7 @@
-#include "identification.h"
+#include "core/identification.h"
 
-#include "adapter_lines.h"
-#include "discovery.h"
+#include "core/adapter_lines.h"
+#include "discovery/discovery.h"
 
 namespace korvan::core {
 namespace {

@@ -9,9 +9,9 @@
 // keep the port of a successful probe open and save itself a second open.
 #pragma once
 
-#include "adapter_link.h"
-#include "device_registry.h"
-#include "result_code.h"
+#include "link/adapter_link.h"
+#include "discovery/device_registry.h"
+#include "link/result_code.h"
 
 #include <cstdint>
 #include <optional>
@@ -37,8 +37,8 @@ enum class AfterProbe {
 };
 
 // The device walks over the system's devices, each candidate probed through the link.
-Identification identifyBySearch(
-    const discovery::DeviceRegistry& registry, link::AdapterLink& link, AfterProbe after = AfterProbe::Close);
+Identification identifyBySearch(const discovery::DeviceRegistry& registry, link::AdapterLink& link,
+                                AfterProbe after = AfterProbe::Close);
 
 // One probe of a port the user named, for a device no list names.
 Identification identifyOnPort(const std::string& port, link::AdapterLink& link, AfterProbe after = AfterProbe::Close);

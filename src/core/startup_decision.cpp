@@ -1,8 +1,8 @@
-#include "startup_decision.h"
+#include "core/startup_decision.h"
 
-#include "adapter_lines.h"
-#include "device_names.h"
-#include "port_access_hint.h"
+#include "core/adapter_lines.h"
+#include "discovery/device_names.h"
+#include "link/port_access_hint.h"
 
 namespace korvan::core {
 
@@ -24,8 +24,8 @@ std::string failureReason(const Identification& identification)
     switch (identification.result) {
     case ResultCode::AdapterNotFound:
         return "no adapter found among the devices of this system; looked for a bridge adapter ("
-            + std::string(discovery::BridgeAdapterIds) + ") and a hub adapter (" + std::string(discovery::HubAdapterVendor)
-            + " with PID_55D3 and PID_55D2)";
+            + std::string(discovery::BridgeAdapterIds) + ") and a hub adapter ("
+            + std::string(discovery::HubAdapterVendor) + " with PID_55D3 and PID_55D2)";
     case ResultCode::LinkPortError:
         return "cannot open the port: " + identification.failure.systemText;
     case ResultCode::LinkNoAnswer:

@@ -7,7 +7,7 @@
 // same reasons are what korvanctl prints, so both tell one story.
 #pragma once
 
-#include "identification.h"
+#include "core/identification.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
-#include "switch_cycle.h"
+#include "core/switch_cycle.h"
 
-#include "adapter_lines.h"
+#include "core/adapter_lines.h"
 
 #include <thread>
 

@@ -9,7 +9,7 @@
 // before the cycle gives up.
 #pragma once
 
-#include "adapter_link.h"
+#include "link/adapter_link.h"
 
 #include <chrono>
 #include <cstdint>

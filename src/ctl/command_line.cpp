@@ -1,6 +1,6 @@
-#include "command_line.h"
+#include "ctl/command_line.h"
 
-#include "adapter_lines.h"
+#include "core/adapter_lines.h"
 
 #include <algorithm>
 #include <array>
@@ -155,12 +155,9 @@ struct CommandName {
 };
 
 constexpr CommandName commandNames[] = {
-    { "list", Command::List, SwitchKind::Set },
-    { "status", Command::Status, SwitchKind::Set },
-    { "on", Command::Switch, SwitchKind::On },
-    { "off", Command::Switch, SwitchKind::Off },
-    { "set", Command::Switch, SwitchKind::Set },
-    { "help", Command::Help, SwitchKind::Set },
+    { "list", Command::List, SwitchKind::Set },  { "status", Command::Status, SwitchKind::Set },
+    { "on", Command::Switch, SwitchKind::On },   { "off", Command::Switch, SwitchKind::Off },
+    { "set", Command::Switch, SwitchKind::Set }, { "help", Command::Help, SwitchKind::Set },
 };
 
 enum class Option { Port, Probe, Json, Help, Version };
@@ -171,12 +168,8 @@ struct OptionName {
 };
 
 constexpr OptionName optionNames[] = {
-    { "--port", Option::Port },
-    { "--probe", Option::Probe },
-    { "--json", Option::Json },
-    { "--help", Option::Help },
-    { "-h", Option::Help },
-    { "--version", Option::Version },
+    { "--port", Option::Port }, { "--probe", Option::Probe }, { "--json", Option::Json },
+    { "--help", Option::Help }, { "-h", Option::Help },       { "--version", Option::Version },
 };
 
 // A word not among names (a table of entries with a .word), listed as heading.
@@ -189,15 +182,9 @@ UsageError unknownAmong(const char* kind, std::string_view word, const Name (&na
     return unknownWord(kind, word, spellings, std::string(heading) + joinedWords<Name>(names, &Name::word) + ".");
 }
 
-UsageError unknownCommand(std::string_view word)
-{
-    return unknownAmong("command", word, commandNames, "Commands: ");
-}
+UsageError unknownCommand(std::string_view word) { return unknownAmong("command", word, commandNames, "Commands: "); }
 
-UsageError unknownOption(std::string_view word)
-{
-    return unknownAmong("option", word, optionNames, "Options: ");
-}
+UsageError unknownOption(std::string_view word) { return unknownAmong("option", word, optionNames, "Options: "); }
 
 UsageError unknownLine(std::string_view word)
 {

@@ -9,7 +9,7 @@
 // word that names nothing is answered with the valid words and the nearest one.
 #pragma once
 
-#include "switch_plan.h"
+#include "ctl/switch_plan.h"
 
 #include <cstdint>
 #include <optional>
@@ -27,7 +27,7 @@ struct Invocation {
     SwitchRequest change {};         // Switch only
     std::optional<std::string> port; // probe this port instead of discovering one
     bool json = false;
-    bool probe = false;              // List only: identify each candidate
+    bool probe = false; // List only: identify each candidate
 };
 
 struct UsageError {

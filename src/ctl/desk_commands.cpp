@@ -1,9 +1,9 @@
-#include "desk_commands.h"
+#include "ctl/desk_commands.h"
 
-#include "adapter_lines.h"
-#include "discovery.h"
-#include "startup_decision.h"
-#include "switch_cycle.h"
+#include "core/adapter_lines.h"
+#include "discovery/discovery.h"
+#include "core/startup_decision.h"
+#include "core/switch_cycle.h"
 
 #include <vector>
 

@@ -11,12 +11,12 @@
 // stdout only on success.
 #pragma once
 
-#include "adapter_link.h"
-#include "command_line.h"
-#include "device_registry.h"
-#include "identification.h"
-#include "exit_codes.h"
-#include "report_format.h"
+#include "link/adapter_link.h"
+#include "ctl/command_line.h"
+#include "discovery/device_registry.h"
+#include "core/identification.h"
+#include "ctl/exit_codes.h"
+#include "ctl/report_format.h"
 
 #include <functional>
 #include <memory>

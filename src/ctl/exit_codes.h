@@ -9,11 +9,11 @@ namespace korvan::ctl {
 
 enum ExitCode : int {
     ExitSuccess = 0,
-    ExitUsage = 2,          // the command line was wrong; no port was touched
-    ExitNotFound = 3,       // discovery found no adapter
-    ExitPortFailure = 4,    // the port could not be opened
-    ExitSilent = 5,         // the adapter did not answer, or not with a line state
-    ExitNotOffered = 6,     // the firmware does not switch a line asked for
+    ExitUsage = 2,       // the command line was wrong; no port was touched
+    ExitNotFound = 3,    // discovery found no adapter
+    ExitPortFailure = 4, // the port could not be opened
+    ExitSilent = 5,      // the adapter did not answer, or not with a line state
+    ExitNotOffered = 6,  // the firmware does not switch a line asked for
 };
 
 } // namespace korvan::ctl

@@ -1,10 +1,7 @@
-#include "help_port_name.h"
+#include "ctl/help_port_name.h"
 
 namespace korvan::ctl {
 
-std::string_view examplePortName()
-{
-    return "COM5";
-}
+std::string_view examplePortName() { return "COM5"; }
 
 } // namespace korvan::ctl

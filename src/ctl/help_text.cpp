@@ -1,10 +1,10 @@
-#include "help_text.h"
+#include "ctl/help_text.h"
 
-#include "adapter_lines.h"
-#include "command_line.h"
-#include "help_port_name.h"
+#include "core/adapter_lines.h"
+#include "ctl/command_line.h"
+#include "ctl/help_port_name.h"
 #include "korvan_version.h"
-#include "report_format.h"
+#include "ctl/report_format.h"
 
 #include <bit>
 #include <vector>
@@ -33,29 +33,30 @@ std::string otherNames(std::string_view name)
 
 std::string helpText()
 {
-    std::string text =
-        "Usage: korvanctl [OPTIONS] COMMAND [ARGUMENTS]\n"
-        "Switches the lines of a KORVAN adapter from the command line.\n"
-        "\n"
-        "Commands:\n"
-        "  list              list the adapters discovery would probe: variant and port;\n"
-        "                    talks to no port unless --probe is given\n"
-        "  status            identify the adapter and print its firmware and line state\n"
-        "  on LINE...        connect the lines named, in one write\n"
-        "  off LINE...       open the lines named, in one write\n"
-        "  set MASK          write a whole mask, 0x00 to 0xFF (hex after 0x, or decimal)\n"
-        "  help              show this text\n"
-        "\n"
-        "Options:\n"
-        "  --port DEVICE     probe this port instead of discovering the adapter,\n"
-        "                    e.g. --port " + std::string(examplePortName()) + "\n"
-        "  --probe           with list: identify each candidate (firmware, generation,\n"
-        "                    lines offered, or the probe's error)\n"
-        "  --json            print one JSON value on stdout instead of text\n"
-        "  -h, --help        show this text\n"
-        "  --version         show the version\n"
-        "\n"
-        "Lines (by name or bit number):\n";
+    std::string text = "Usage: korvanctl [OPTIONS] COMMAND [ARGUMENTS]\n"
+                       "Switches the lines of a KORVAN adapter from the command line.\n"
+                       "\n"
+                       "Commands:\n"
+                       "  list              list the adapters discovery would probe: variant and port;\n"
+                       "                    talks to no port unless --probe is given\n"
+                       "  status            identify the adapter and print its firmware and line state\n"
+                       "  on LINE...        connect the lines named, in one write\n"
+                       "  off LINE...       open the lines named, in one write\n"
+                       "  set MASK          write a whole mask, 0x00 to 0xFF (hex after 0x, or decimal)\n"
+                       "  help              show this text\n"
+                       "\n"
+                       "Options:\n"
+                       "  --port DEVICE     probe this port instead of discovering the adapter,\n"
+                       "                    e.g. --port "
+        + std::string(examplePortName())
+        + "\n"
+          "  --probe           with list: identify each candidate (firmware, generation,\n"
+          "                    lines offered, or the probe's error)\n"
+          "  --json            print one JSON value on stdout instead of text\n"
+          "  -h, --help        show this text\n"
+          "  --version         show the version\n"
+          "\n"
+          "Lines (by name or bit number):\n";
     for (const core::AdapterLine& line : core::AdapterLines) {
         std::string name(line.name);
         name.resize(9, ' ');
@@ -65,28 +66,29 @@ std::string helpText()
     text += "Names are taken in any letter case (PIN1, DDL-TX).\n";
     for (const core::AdapterLine& line : core::AdapterLines)
         text += otherNames(line.name);
-    text +=
-        "Firmware below 0x1000 switches pin15 only; other lines are refused and nothing\n"
-        "is written. Bits 6 and 7 carry no line and are written back as reported.\n"
-        "\n"
-        "Output: status, on, off and set print the state the adapter reported last:\n"
-        "  port " + std::string(examplePortName()) + "\n"
-        "  firmware 0x2000 (KORVAN v2.0 SWITCHDESK)\n"
-        "  mask 0x05\n"
-        "  pin15    connected   pin 15 to pins 4 and 5\n"
-        "  kline    open        K-LINE TX to pin 15\n"
-        "  ...\n"
-        "list prints one row per candidate: variant, port, and with --probe the\n"
-        "firmware and lines offered, or \"error: ...\".\n"
-        "Errors and hints go to stderr.\n"
-        "\n"
-        "Exit status:\n"
-        "  0  success\n"
-        "  2  wrong command line (nothing was sent)\n"
-        "  3  no adapter found\n"
-        "  4  the port could not be opened\n"
-        "  5  the adapter did not answer, or its reply was not valid\n"
-        "  6  a line this firmware does not switch (nothing was written)\n";
+    text += "Firmware below 0x1000 switches pin15 only; other lines are refused and nothing\n"
+            "is written. Bits 6 and 7 carry no line and are written back as reported.\n"
+            "\n"
+            "Output: status, on, off and set print the state the adapter reported last:\n"
+            "  port "
+        + std::string(examplePortName())
+        + "\n"
+          "  firmware 0x2000 (KORVAN v2.0 SWITCHDESK)\n"
+          "  mask 0x05\n"
+          "  pin15    connected   pin 15 to pins 4 and 5\n"
+          "  kline    open        K-LINE TX to pin 15\n"
+          "  ...\n"
+          "list prints one row per candidate: variant, port, and with --probe the\n"
+          "firmware and lines offered, or \"error: ...\".\n"
+          "Errors and hints go to stderr.\n"
+          "\n"
+          "Exit status:\n"
+          "  0  success\n"
+          "  2  wrong command line (nothing was sent)\n"
+          "  3  no adapter found\n"
+          "  4  the port could not be opened\n"
+          "  5  the adapter did not answer, or its reply was not valid\n"
+          "  6  a line this firmware does not switch (nothing was written)\n";
     return text;
 }
 

@@ -1,6 +1,6 @@
-#include "korvanctl.h"
+#include "ctl/korvanctl.h"
 
-#include "help_text.h"
+#include "ctl/help_text.h"
 
 namespace korvan::ctl {
 

@@ -6,7 +6,7 @@
 // with their own streams and registry.
 #pragma once
 
-#include "desk_commands.h"
+#include "ctl/desk_commands.h"
 
 #include <span>
 #include <string_view>

@@ -1,7 +1,7 @@
 // korvanctl: the switch desk from the command line. Stopped by a signal in
 // the middle of an exchange, it still puts the port back as it found it.
-#include "korvanctl.h"
-#include "port_release.h"
+#include "ctl/korvanctl.h"
+#include "link/port_release.h"
 
 #include <iostream>
 #include <vector>

@@ -1,6 +1,6 @@
-#include "report_format.h"
+#include "ctl/report_format.h"
 
-#include "adapter_lines.h"
+#include "core/adapter_lines.h"
 
 #include <algorithm>
 #include <bit>
@@ -17,7 +17,6 @@ std::string hex(unsigned value, int digits)
         text += hexDigits[(value >> shift) & 0xF];
     return text;
 }
-
 
 std::string padded(std::string_view text, std::size_t width)
 {
@@ -115,7 +114,8 @@ std::string offeredLines(std::uint16_t firmware)
 std::string candidateText(const ListedCandidate& listed)
 {
     const std::string& port = listed.candidate.port;
-    std::string text = padded(variantName(listed.candidate.variant), 7) + (port.empty() ? "(no port)" : printableName(port));
+    std::string text
+        = padded(variantName(listed.candidate.variant), 7) + (port.empty() ? "(no port)" : printableName(port));
     if (listed.probe && listed.probe->firmware) {
         const std::uint16_t firmware = *listed.probe->firmware;
         text += "  firmware " + firmwareWord(firmware) + " (" + std::string(core::modelCaption(firmware)) + ")";
@@ -145,10 +145,7 @@ std::string candidateJson(const ListedCandidate& listed)
 std::string firmwareWord(std::uint16_t firmware) { return hex(firmware, 4); }
 std::string maskByte(std::uint8_t mask) { return hex(mask, 2); }
 
-std::string formatState(const AdapterState& state, bool json)
-{
-    return json ? stateJson(state) : stateText(state);
-}
+std::string formatState(const AdapterState& state, bool json) { return json ? stateJson(state) : stateText(state); }
 
 std::string formatCandidates(std::span<const ListedCandidate> candidates, bool json)
 {
@@ -184,7 +181,7 @@ std::string jsonString(std::string_view text)
         const auto byte = static_cast<unsigned char>(text[0]);
         std::size_t taken = 1;
         if (byte == '"' || byte == '\\')
-            json += {'\\', text[0]};
+            json += { '\\', text[0] };
         else if (byte >= 0x20 && byte < 0x7F)
             json += text[0];
         else if (const std::size_t length = byte >= 0x80 ? utf8SequenceLength(text) : 0) {
@@ -216,13 +213,13 @@ std::string printableName(std::string_view name)
         if (taken != 0) {
             quoted += name.substr(0, taken);
         } else if (byte == '\'' || byte == '\\') {
-            quoted += {'\\', name[0]};
+            quoted += { '\\', name[0] };
             taken = 1;
         } else if (const auto at = named.find(name[0]); at != std::string_view::npos) {
-            quoted += {'\\', "abtnvfr"[at]};
+            quoted += { '\\', "abtnvfr"[at] };
             taken = 1;
         } else {
-            quoted += {'\\', char('0' + (byte >> 6)), char('0' + ((byte >> 3) & 7)), char('0' + (byte & 7))};
+            quoted += { '\\', char('0' + (byte >> 6)), char('0' + ((byte >> 3) & 7)), char('0' + (byte & 7)) };
             taken = 1;
         }
         name.remove_prefix(taken);

@@ -9,7 +9,7 @@
 // a shell reads it back, so one name is always one line.
 #pragma once
 
-#include "discovery.h"
+#include "discovery/discovery.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,6 +1,6 @@
-#include "switch_plan.h"
+#include "ctl/switch_plan.h"
 
-#include "adapter_lines.h"
+#include "core/adapter_lines.h"
 
 namespace korvan::ctl {
 

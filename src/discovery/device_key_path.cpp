@@ -1,4 +1,4 @@
-#include "device_key_path.h"
+#include "discovery/device_key_path.h"
 
 namespace korvan::discovery {
 

@@ -1,4 +1,4 @@
-#include "device_names.h"
+#include "discovery/device_names.h"
 
 namespace korvan::discovery {
 
@@ -18,9 +18,6 @@ std::vector<std::string_view> splitDeviceNames(std::string_view list)
     return names;
 }
 
-bool IsComPortName(std::string_view value)
-{
-    return value.size() > 3 && contains(value, "COM");
-}
+bool IsComPortName(std::string_view value) { return value.size() > 3 && contains(value, "COM"); }
 
 } // namespace korvan::discovery

@@ -1,7 +1,7 @@
-#include "discovery.h"
+#include "discovery/discovery.h"
 
-#include "device_key_path.h"
-#include "device_names.h"
+#include "discovery/device_key_path.h"
+#include "discovery/device_names.h"
 
 #include <algorithm>
 #include <array>

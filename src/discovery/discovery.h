@@ -9,8 +9,8 @@
 // through the link and closes the port again, whatever came of it.
 #pragma once
 
-#include "device_registry.h"
-#include "result_code.h"
+#include "discovery/device_registry.h"
+#include "link/result_code.h"
 
 #include <functional>
 #include <string>

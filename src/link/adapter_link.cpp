@@ -1,4 +1,4 @@
-#include "adapter_link.h"
+#include "link/adapter_link.h"
 
 #include <algorithm>
 
@@ -80,10 +80,7 @@ ResultCode AdapterLink::identify()
     return ResultCode::LinkOk;
 }
 
-bool AdapterLink::identifyReplyIn() const
-{
-    return ReplyBuf[0] == CmdIdentify && ReplyBuf[1] == IdentifyReplyLength;
-}
+bool AdapterLink::identifyReplyIn() const { return ReplyBuf[0] == CmdIdentify && ReplyBuf[1] == IdentifyReplyLength; }
 
 bool AdapterLink::applySpeed(std::uint32_t baud)
 {

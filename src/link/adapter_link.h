@@ -10,9 +10,9 @@
 // all zero, so a reply cut short is never taken for an answer.
 #pragma once
 
-#include "protocol.h"
-#include "result_code.h"
-#include "serial_port.h"
+#include "link/protocol.h"
+#include "link/result_code.h"
+#include "link/serial_port.h"
 
 #include <array>
 #include <cstddef>

@@ -9,7 +9,7 @@
 // found, speeds outside the table included.
 #pragma once
 
-#include "serial_port.h"
+#include "link/serial_port.h"
 
 namespace korvan::link {
 

@@ -1,4 +1,4 @@
-#include "line_settings.h"
+#include "link/line_settings.h"
 
 #include <asm/termbits.h>
 #include <cerrno>
@@ -146,7 +146,7 @@ void restoreLineSettings(int fd, const HeldLineSettings& held)
 // Unix98 pseudo-terminal slaves have majors 136 to 143.
 bool exclusiveFlagOutlivesClose(int fd)
 {
-    struct stat node {};
+    struct stat node { };
     if (fstat(fd, &node) != 0 || !S_ISCHR(node.st_mode))
         return false;
     const unsigned int deviceMajor = major(node.st_rdev);

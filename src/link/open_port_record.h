@@ -5,7 +5,7 @@
 // one that restores and closes it.
 #pragma once
 
-#include "line_settings.h"
+#include "link/line_settings.h"
 
 namespace korvan::link {
 

@@ -1,4 +1,4 @@
-#include "open_port_record.h"
+#include "link/open_port_record.h"
 
 #include <array>
 #include <atomic>

@@ -1,4 +1,4 @@
-#include "port_access_hint.h"
+#include "link/port_access_hint.h"
 
 #include <sys/stat.h>
 
@@ -35,7 +35,7 @@ std::string groupName(gid_t gid)
 // the node, and joining root's group is no advice to give.
 std::string groupAdvice(const std::string& device)
 {
-    struct stat node {};
+    struct stat node { };
     if (::stat(device.c_str(), &node) != 0)
         return {};
     const std::string group = groupName(node.st_gid);
@@ -44,9 +44,8 @@ std::string groupAdvice(const std::string& device)
     constexpr mode_t groupReadWrite = S_IRGRP | S_IWGRP;
     if ((node.st_mode & groupReadWrite) != groupReadWrite)
         return device + " belongs to the group " + group + ", but that group may not read and write it either.\n";
-    return device + " may be used by members of the group " + group + ". To join it, run\n"
-        + "    sudo usermod -aG " + group + " $USER\n"
-        + "then log out and log in again: the membership takes effect only in a new session.\n";
+    return device + " may be used by members of the group " + group + ". To join it, run\n" + "    sudo usermod -aG "
+        + group + " $USER\n" + "then log out and log in again: the membership takes effect only in a new session.\n";
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "port_access_hint.h"
+#include "link/port_access_hint.h"
 
 namespace korvan::link {
 

@@ -1,6 +1,6 @@
-#include "port_release.h"
+#include "link/port_release.h"
 
-#include "open_port_record.h"
+#include "link/open_port_record.h"
 
 #include <csignal>
 
@@ -19,10 +19,10 @@ void releasePortsAndStop(int signal)
 void releasePortsOnStopSignals()
 {
     for (const int signal : { SIGINT, SIGTERM, SIGHUP }) {
-        struct sigaction current {};
+        struct sigaction current { };
         if (::sigaction(signal, nullptr, &current) != 0 || current.sa_handler == SIG_IGN)
             continue;
-        struct sigaction release {};
+        struct sigaction release { };
         release.sa_handler = releasePortsAndStop;
         sigemptyset(&release.sa_mask);
         ::sigaction(signal, &release, nullptr);

@@ -1,4 +1,4 @@
-#include "port_release.h"
+#include "link/port_release.h"
 
 namespace korvan::link {
 

@@ -45,10 +45,10 @@ namespace LineFlag {
 inline constexpr std::uint32_t Binary = 1u << 0;
 inline constexpr std::uint32_t ParityCheck = 1u << 1;
 inline constexpr std::uint32_t OutxCtsFlow = 1u << 2;
-inline constexpr std::uint32_t DtrOn = 1u << 4;      // DTR control "enable"
-inline constexpr std::uint32_t OutX = 1u << 8;       // XON/XOFF when sending
-inline constexpr std::uint32_t InX = 1u << 9;        // XON/XOFF when receiving
-inline constexpr std::uint32_t RtsOn = 1u << 12;     // RTS control "enable"
+inline constexpr std::uint32_t DtrOn = 1u << 4;  // DTR control "enable"
+inline constexpr std::uint32_t OutX = 1u << 8;   // XON/XOFF when sending
+inline constexpr std::uint32_t InX = 1u << 9;    // XON/XOFF when receiving
+inline constexpr std::uint32_t RtsOn = 1u << 12; // RTS control "enable"
 inline constexpr std::uint32_t RtsHandshake = 2u << 12;
 } // namespace LineFlag
 

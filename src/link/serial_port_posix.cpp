@@ -12,9 +12,9 @@
 // program's own terminal is refused before anything is sent to it. A device
 // that disappears shows as a hang-up, an EIO, or a readable descriptor that
 // reads 0 bytes; each fails the read at once.
-#include "line_settings.h"
-#include "open_port_record.h"
-#include "serial_port.h"
+#include "link/line_settings.h"
+#include "link/open_port_record.h"
+#include "link/serial_port.h"
 
 #include <algorithm>
 #include <array>
@@ -62,8 +62,8 @@ PortError portErrorFromErrno(int err)
 // Milliseconds a one-byte read may wait; -1 waits without bound.
 int readWaitMs(const SerialTimeouts& t)
 {
-    const bool returnAtOnce = t.ReadIntervalTimeout == MaxTimeout && t.ReadTotalTimeoutMultiplier == 0
-        && t.ReadTotalTimeoutConstant == 0;
+    const bool returnAtOnce
+        = t.ReadIntervalTimeout == MaxTimeout && t.ReadTotalTimeoutMultiplier == 0 && t.ReadTotalTimeoutConstant == 0;
     if (returnAtOnce)
         return 0;
     std::uint64_t ms = t.ReadTotalTimeoutConstant;
@@ -302,9 +302,6 @@ private:
 
 } // namespace
 
-std::unique_ptr<SerialPort> makeSystemSerialPort()
-{
-    return std::make_unique<PosixSerialPort>();
-}
+std::unique_ptr<SerialPort> makeSystemSerialPort() { return std::make_unique<PosixSerialPort>(); }
 
 } // namespace korvan::link

@@ -7,7 +7,7 @@
 // ERROR_ACCESS_DENIED, which is therefore reported as InUse rather than as a
 // matter of rights. Settings travel to and from the driver's DCB; fields the
 // link does not stage keep what the driver last reported.
-#include "serial_port.h"
+#include "link/serial_port.h"
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
@@ -49,8 +49,8 @@ PortError portErrorFromCode(DWORD code)
 std::string systemText(DWORD code)
 {
     char text[512] {};
-    const DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code,
-                                        0, text, sizeof text, nullptr);
+    const DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
+                                        text, sizeof text, nullptr);
     std::string words(text, length);
     while (!words.empty() && (words.back() == '\n' || words.back() == '\r' || words.back() == ' '))
         words.pop_back();
@@ -80,10 +80,7 @@ void setFlagWord(DCB& dcb, std::uint32_t word)
     std::memcpy(reinterpret_cast<unsigned char*>(&dcb) + FlagWordOffset, &word, sizeof word);
 }
 
-DWORD queueSize(std::size_t bytes)
-{
-    return static_cast<DWORD>(std::min<std::size_t>(bytes, MAXDWORD));
-}
+DWORD queueSize(std::size_t bytes) { return static_cast<DWORD>(std::min<std::size_t>(bytes, MAXDWORD)); }
 
 class WinSerialPort final : public SerialPort {
 public:
@@ -224,9 +221,6 @@ private:
 
 } // namespace
 
-std::unique_ptr<SerialPort> makeSystemSerialPort()
-{
-    return std::make_unique<WinSerialPort>();
-}
+std::unique_ptr<SerialPort> makeSystemSerialPort() { return std::make_unique<WinSerialPort>(); }
 
 } // namespace korvan::link

@@ -14,7 +14,7 @@ namespace korvan::sim {
 
 // The reply to `request`, or nullopt if the adapter stays silent. A write
 // pins request changes `mask`.
-std::optional<std::vector<std::uint8_t>> replyTo(std::span<const std::uint8_t> request,
-                                                 std::uint16_t firmware, std::uint8_t& mask);
+std::optional<std::vector<std::uint8_t>> replyTo(std::span<const std::uint8_t> request, std::uint16_t firmware,
+                                                 std::uint8_t& mask);
 
 } // namespace korvan::sim

@@ -1,6 +1,6 @@
-#include "frame_assembler.h"
+#include "sim/frame_assembler.h"
 
-#include "protocol.h"
+#include "link/protocol.h"
 
 namespace korvan::sim {
 
@@ -9,8 +9,7 @@ std::vector<std::vector<std::uint8_t>> FrameAssembler::feed(std::span<const std:
     std::vector<std::vector<std::uint8_t>> frames;
     for (std::uint8_t byte : bytes) {
         pending_.push_back(byte);
-        if (pending_.size() >= link::FrameHeadLength
-            && pending_.size() == link::FrameHeadLength + pending_[1]) {
+        if (pending_.size() >= link::FrameHeadLength && pending_.size() == link::FrameHeadLength + pending_[1]) {
             frames.push_back(std::move(pending_));
             pending_.clear();
         }

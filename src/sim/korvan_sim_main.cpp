@@ -2,7 +2,7 @@
 // without hardware. It prints the slave path, answers until SIGINT or SIGTERM,
 // then removes its link. The signals are blocked in every thread and taken
 // from a signalfd, so the main thread simply sleeps in read().
-#include "simulated_adapter.h"
+#include "sim/simulated_adapter.h"
 
 #include <signal.h>
 #include <sys/signalfd.h>
@@ -25,20 +25,20 @@ namespace {
 using korvan::sim::AdapterBehaviour;
 using korvan::sim::SimulatorFiles;
 
-constexpr std::string_view Usage =
-    "Usage: korvan-sim [options]\n"
-    "Simulates the adapter on a pseudo-terminal and prints the path to open.\n"
-    "\n"
-    "  --firmware WORD       firmware word reported by identify (default 0x2000)\n"
-    "  --mask BYTE           pin mask at start (default 0x00)\n"
-    "  --speeds LIST         comma-separated speeds answered at (default 833333,2000000);\n"
-    "                        'none' or empty makes the adapter silent, 'any' answers\n"
-    "                        at whatever speed the port is set to\n"
-    "  --link PATH           make a symlink to the pseudo-terminal, removed on exit;\n"
-    "                        replaces a symlink at PATH, refuses anything else there\n"
-    "  --log FILE            log each frame received: seconds, speed, bytes in hex\n"
-    "  --byte-delay-us N     pause before each reply byte, in microseconds (default 0)\n"
-    "  --help                show this text\n";
+constexpr std::string_view Usage
+    = "Usage: korvan-sim [options]\n"
+      "Simulates the adapter on a pseudo-terminal and prints the path to open.\n"
+      "\n"
+      "  --firmware WORD       firmware word reported by identify (default 0x2000)\n"
+      "  --mask BYTE           pin mask at start (default 0x00)\n"
+      "  --speeds LIST         comma-separated speeds answered at (default 833333,2000000);\n"
+      "                        'none' or empty makes the adapter silent, 'any' answers\n"
+      "                        at whatever speed the port is set to\n"
+      "  --link PATH           make a symlink to the pseudo-terminal, removed on exit;\n"
+      "                        replaces a symlink at PATH, refuses anything else there\n"
+      "  --log FILE            log each frame received: seconds, speed, bytes in hex\n"
+      "  --byte-delay-us N     pause before each reply byte, in microseconds (default 0)\n"
+      "  --help                show this text\n";
 
 struct ToolOptions {
     AdapterBehaviour behaviour;
@@ -57,8 +57,8 @@ unsigned long parseNumber(std::string_view option, const std::string& text, unsi
     if (*end != '\0' || errno != 0)
         throw std::invalid_argument(std::string(option) + ": not a number: '" + text + "'");
     if (value > max)
-        throw std::invalid_argument(std::string(option) + ": " + text + " is out of range (max "
-                                    + std::to_string(max) + ")");
+        throw std::invalid_argument(std::string(option) + ": " + text + " is out of range (max " + std::to_string(max)
+                                    + ")");
     return value;
 }
 
@@ -109,8 +109,7 @@ ToolOptions parseOptions(int argc, char** argv)
             const std::string speeds = value();
             options.behaviour.anySpeed = speeds == "any";
             options.behaviour.speeds = options.behaviour.anySpeed ? std::vector<std::uint32_t> {} : parseSpeeds(speeds);
-        }
-        else if (name == "--link")
+        } else if (name == "--link")
             options.files.link = value();
         else if (name == "--log")
             options.files.log = value();

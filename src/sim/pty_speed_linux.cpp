@@ -1,4 +1,4 @@
-#include "pty_speed.h"
+#include "sim/pty_speed.h"
 
 #include <asm/termbits.h>
 #include <sys/ioctl.h>

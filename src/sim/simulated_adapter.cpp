@@ -7,11 +7,11 @@
 // line settings would not outlive the program's open/close cycles. The
 // simulator never reads from that fd: it shares the input queue with the
 // program's own fd.
-#include "simulated_adapter.h"
+#include "sim/simulated_adapter.h"
 
-#include "adapter_replies.h"
-#include "frame_assembler.h"
-#include "pty_speed.h"
+#include "sim/adapter_replies.h"
+#include "sim/frame_assembler.h"
+#include "sim/pty_speed.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -38,18 +38,18 @@ namespace {
 
 // Long enough for a program blocked on the port to take the reply head
 // before the hang-up: a hang-up discards whatever the slave has not read yet.
-constexpr std::chrono::milliseconds VanishGrace {20};
+constexpr std::chrono::milliseconds VanishGrace { 20 };
 
-constexpr std::array<std::uint8_t, 2> ForeignFrame {0x42, 0x00};
+constexpr std::array<std::uint8_t, 2> ForeignFrame { 0x42, 0x00 };
 
-[[noreturn]] void throwErrno(const char* what)
-{
-    throw std::system_error(errno, std::generic_category(), what);
-}
+[[noreturn]] void throwErrno(const char* what) { throw std::system_error(errno, std::generic_category(), what); }
 
 class FileDescriptor {
 public:
-    explicit FileDescriptor(int fd = -1) : fd_(fd) { }
+    explicit FileDescriptor(int fd = -1)
+        : fd_(fd)
+    {
+    }
     ~FileDescriptor() { reset(); }
     FileDescriptor(const FileDescriptor&) = delete;
     FileDescriptor& operator=(const FileDescriptor&) = delete;
@@ -77,7 +77,7 @@ timespec toTimespec(std::chrono::microseconds duration)
 {
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(duration);
     const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(duration - seconds);
-    return timespec {static_cast<time_t>(seconds.count()), static_cast<long>(nanoseconds.count())};
+    return timespec { static_cast<time_t>(seconds.count()), static_cast<long>(nanoseconds.count()) };
 }
 
 } // namespace
@@ -119,7 +119,9 @@ struct SimulatedAdapter::Impl {
 };
 
 SimulatedAdapter::Impl::Impl(AdapterBehaviour behaviourIn, SimulatorFiles files)
-    : behaviour(std::move(behaviourIn)), linkPath(std::move(files.link)), mask(behaviour.mask)
+    : behaviour(std::move(behaviourIn))
+    , linkPath(std::move(files.link))
+    , mask(behaviour.mask)
 {
     if (!files.log.empty()) {
         log.open(files.log, std::ios::out | std::ios::trunc);
@@ -201,7 +203,7 @@ void SimulatedAdapter::Impl::run()
 {
     FrameAssembler assembler;
     std::array<std::uint8_t, 512> chunk {};
-    std::array<pollfd, 2> watched {{{master.get(), POLLIN, 0}, {stopEvent.get(), POLLIN, 0}}};
+    std::array<pollfd, 2> watched { { { master.get(), POLLIN, 0 }, { stopEvent.get(), POLLIN, 0 } } };
     for (;;) {
         if (::poll(watched.data(), watched.size(), -1) < 0) {
             if (errno == EINTR)
@@ -256,7 +258,7 @@ void SimulatedAdapter::Impl::record(const std::vector<std::uint8_t>& request, st
         std::lock_guard lock(mutex);
         if (frames.size() == KeptFrames)
             frames.pop_front();
-        frames.push_back({now, speed, request});
+        frames.push_back({ now, speed, request });
         ++framesReceived;
     }
     framesChanged.notify_all();
@@ -264,8 +266,7 @@ void SimulatedAdapter::Impl::record(const std::vector<std::uint8_t>& request, st
     if (!log.is_open())
         return;
     std::array<char, 48> head {};
-    std::snprintf(head.data(), head.size(), "%.6f %u",
-                  std::chrono::duration<double>(now - started).count(), speed);
+    std::snprintf(head.data(), head.size(), "%.6f %u", std::chrono::duration<double>(now - started).count(), speed);
     log << head.data();
     for (std::uint8_t byte : request) {
         std::array<char, 4> hex {};
@@ -323,7 +324,7 @@ bool SimulatedAdapter::Impl::writeAll(std::span<const std::uint8_t> bytes)
             continue;
         if (written < 0 && errno != EAGAIN)
             return false;
-        std::array<pollfd, 2> watched {{{master.get(), POLLOUT, 0}, {stopEvent.get(), POLLIN, 0}}};
+        std::array<pollfd, 2> watched { { { master.get(), POLLOUT, 0 }, { stopEvent.get(), POLLIN, 0 } } };
         if (::poll(watched.data(), watched.size(), -1) < 0 && errno != EINTR)
             return false;
         if (watched[1].revents != 0)
@@ -335,7 +336,7 @@ bool SimulatedAdapter::Impl::writeAll(std::span<const std::uint8_t> bytes)
 // Waits `duration` unless a stop is requested first, which yields false.
 bool SimulatedAdapter::Impl::pause(std::chrono::microseconds duration)
 {
-    pollfd stop {stopEvent.get(), POLLIN, 0};
+    pollfd stop { stopEvent.get(), POLLIN, 0 };
     const timespec timeout = toTimespec(duration);
     const int ready = ::ppoll(&stop, 1, &timeout, nullptr);
     return ready == 0 || (ready < 0 && errno == EINTR);
@@ -348,10 +349,7 @@ SimulatedAdapter::SimulatedAdapter(AdapterBehaviour behaviour, SimulatorFiles fi
 
 SimulatedAdapter::~SimulatedAdapter() = default;
 
-const std::string& SimulatedAdapter::slavePath() const
-{
-    return impl_->slavePath;
-}
+const std::string& SimulatedAdapter::slavePath() const { return impl_->slavePath; }
 
 std::uint8_t SimulatedAdapter::mask() const
 {
@@ -362,7 +360,7 @@ std::uint8_t SimulatedAdapter::mask() const
 std::vector<ReceivedFrame> SimulatedAdapter::frames() const
 {
     std::lock_guard lock(impl_->mutex);
-    return {impl_->frames.begin(), impl_->frames.end()};
+    return { impl_->frames.begin(), impl_->frames.end() };
 }
 
 bool SimulatedAdapter::waitForFrames(std::size_t count, std::chrono::milliseconds timeout) const

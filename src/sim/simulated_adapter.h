@@ -10,7 +10,7 @@
 // log file, when asked for, has them all.
 #pragma once
 
-#include "protocol.h"
+#include "link/protocol.h"
 
 #include <chrono>
 #include <cstddef>
@@ -27,9 +27,9 @@ struct AdapterBehaviour {
     // Pin mask at start; write pins changes it.
     std::uint8_t mask = 0x00;
     // Speeds (bit/s) the adapter answers at; empty makes it silent.
-    std::vector<std::uint32_t> speeds {link::NormalBaud, link::FallbackBaud};
+    std::vector<std::uint32_t> speeds { link::NormalBaud, link::FallbackBaud };
     // Pause before each byte of every reply.
-    std::chrono::microseconds byteDelay {0};
+    std::chrono::microseconds byteDelay { 0 };
     // Answer at whatever speed the slave is set to, `speeds` notwithstanding:
     // for programs whose serial layer cannot set a pty to the adapter's speed
     // (wine sets 38,400 bit/s when asked for 833,333).

@@ -1,6 +1,6 @@
 // Identification hands its findings on as a value, from the probe that
 // decided the result.
-#include "identification.h"
+#include "core/identification.h"
 
 #include "scripted_adapter.h"
 

@@ -4,7 +4,7 @@
 
 #include "../link/scripted_port.h"
 
-#include "adapter_link.h"
+#include "link/adapter_link.h"
 
 #include <memory>
 

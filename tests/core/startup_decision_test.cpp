@@ -1,6 +1,6 @@
 // What start-up and korvanctl make of an identification.
-#include "port_access_hint.h"
-#include "startup_decision.h"
+#include "link/port_access_hint.h"
+#include "core/startup_decision.h"
 
 #include <gtest/gtest.h>
 
@@ -37,14 +37,22 @@ TEST(StartupOutcome, DetailsSayWhyInTheSystemsWords)
         std::string details;
     };
     const Case cases[] {
-        { { ResultCode::LinkPortError, "/dev/ttyUSB0", 0, {}, { link::PortError::InUse, "/dev/ttyUSB0: Device or resource busy" } },
-            "Cannot open the port: /dev/ttyUSB0: Device or resource busy." },
-        { { ResultCode::LinkPortError, "", 0, {}, { link::PortError::NotFound, "the system names no port for the adapter" } },
-            "Cannot open the port: the system names no port for the adapter." },
+        { { ResultCode::LinkPortError,
+            "/dev/ttyUSB0",
+            0,
+            {},
+            { link::PortError::InUse, "/dev/ttyUSB0: Device or resource busy" } },
+          "Cannot open the port: /dev/ttyUSB0: Device or resource busy." },
+        { { ResultCode::LinkPortError,
+            "",
+            0,
+            {},
+            { link::PortError::NotFound, "the system names no port for the adapter" } },
+          "Cannot open the port: the system names no port for the adapter." },
         { { ResultCode::LinkNoAnswer, "COM5", 0, {}, {} }, "No answer from an adapter on COM5." },
         { { ResultCode::AdapterNotFound, "", 0, {}, {} },
-            "No adapter found among the devices of this system; looked for a bridge adapter (VID_0403+PID_6001) and a "
-            "hub adapter (VID_1A86 with PID_55D3 and PID_55D2)." },
+          "No adapter found among the devices of this system; looked for a bridge adapter (VID_0403+PID_6001) and a "
+          "hub adapter (VID_1A86 with PID_55D3 and PID_55D2)." },
     };
     for (const Case& c : cases)
         EXPECT_EQ(startupOutcome(c.identification).details, c.details);
@@ -52,12 +60,15 @@ TEST(StartupOutcome, DetailsSayWhyInTheSystemsWords)
 
 TEST(StartupOutcome, APortRefusedForPermissionsAddsTheFixOfThisSystem)
 {
-    const Identification refused { ResultCode::LinkPortError, "/dev/ttyUSB0", 0, {},
-        { link::PortError::PermissionDenied, "/dev/ttyUSB0: Permission denied" } };
+    const Identification refused { ResultCode::LinkPortError,
+                                   "/dev/ttyUSB0",
+                                   0,
+                                   {},
+                                   { link::PortError::PermissionDenied, "/dev/ttyUSB0: Permission denied" } };
     const StartupOutcome failed = startupOutcome(refused);
     EXPECT_EQ(failed.message, "COM PORT OPEN ERROR!");
     EXPECT_EQ(failed.details,
-        "Cannot open the port: /dev/ttyUSB0: Permission denied.\n\n" + link::portAccessHint("/dev/ttyUSB0"));
+              "Cannot open the port: /dev/ttyUSB0: Permission denied.\n\n" + link::portAccessHint("/dev/ttyUSB0"));
     EXPECT_EQ(failureAdvice(refused), link::portAccessHint("/dev/ttyUSB0"));
 }
 
@@ -65,7 +76,7 @@ TEST(FailureReason, NoneForAnAdapterWithALineState)
 {
     EXPECT_EQ(failureReason({ ResultCode::LinkOk, "COM5", 0x2000, 0x01, {} }), "");
     EXPECT_EQ(failureReason({ ResultCode::LinkOk, "COM5", 0x2000, std::nullopt, {} }),
-        "the adapter on COM5 reported no line state");
+              "the adapter on COM5 reported no line state");
 }
 
 } // namespace

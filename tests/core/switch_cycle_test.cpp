@@ -1,8 +1,8 @@
 // The switching cycle over a scripted port: what goes on the wire, and when
 // nothing may be written.
-#include "switch_cycle.h"
+#include "core/switch_cycle.h"
 
-#include "adapter_lines.h"
+#include "core/adapter_lines.h"
 #include "scripted_adapter.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // The command line alone: what each list of words means, and which are refused.
-#include "command_line.h"
+#include "ctl/command_line.h"
 
 #include <gtest/gtest.h>
 
@@ -45,7 +45,13 @@ TEST(KorvanctlCommandLine, ReadsEachCommandWithItsOptionsAnywhere)
         { { "on", "PIN1", "Pin9" }, Command::Switch, SwitchKind::On, 0x0C, std::nullopt, false, false },
         { { "off", "DDL-TX", "DDL-CLK", "PIN15" }, Command::Switch, SwitchKind::Off, 0x31, std::nullopt, false, false },
         { { "on", "K-LINE" }, Command::Switch, SwitchKind::On, 0x02, std::nullopt, false, false },
-        { { "on", "K-LINE-TX", "kline-tx", "k-line" }, Command::Switch, SwitchKind::On, 0x02, std::nullopt, false, false },
+        { { "on", "K-LINE-TX", "kline-tx", "k-line" },
+          Command::Switch,
+          SwitchKind::On,
+          0x02,
+          std::nullopt,
+          false,
+          false },
         { { "on", "KLINE" }, Command::Switch, SwitchKind::On, 0x02, std::nullopt, false, false },
     };
     for (const Accepted& c : cases) {

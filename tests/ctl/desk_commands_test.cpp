@@ -1,8 +1,8 @@
 // The commands run in-process against the simulated adapter: what they print,
 // how they end, and which frames reach the adapter.
-#include "korvanctl.h"
+#include "ctl/korvanctl.h"
 #include "scripted_registry.h"
-#include "simulated_adapter.h"
+#include "sim/simulated_adapter.h"
 
 #include <gtest/gtest.h>
 
@@ -73,8 +73,9 @@ TEST(KorvanctlCommands, StatusIdentifiesAndReadsTheLinesOnly)
     const Outcome result = run({ "--port", adapter.slavePath(), "status" });
 
     EXPECT_EQ(result.exit, 0) << result.err;
-    EXPECT_TRUE(result.out.starts_with("port " + adapter.slavePath() + "\nfirmware 0x1234 (KORVAN v1.9 SWITCHDESK)\n"
-                                       "mask 0x09\npin15    connected"))
+    EXPECT_TRUE(result.out.starts_with("port " + adapter.slavePath()
+                                       + "\nfirmware 0x1234 (KORVAN v1.9 SWITCHDESK)\n"
+                                         "mask 0x09\npin15    connected"))
         << result.out;
     EXPECT_EQ(framesOf(adapter), (std::vector<Bytes> { identifyFrame(), readPins }));
 }
@@ -107,7 +108,8 @@ TEST(KorvanctlCommands, SwitchingWritesOneMaskBuiltFromTheReportedStateOrNothing
 
         EXPECT_EQ(result.exit, c.exit) << result.err;
         if (c.written) {
-            EXPECT_EQ(framesOf(adapter), (std::vector<Bytes> { identifyFrame(), readPins, writePins(*c.written), readPins }));
+            EXPECT_EQ(framesOf(adapter),
+                      (std::vector<Bytes> { identifyFrame(), readPins, writePins(*c.written), readPins }));
             EXPECT_NE(result.out.find(jsonMask(*c.written)), std::string::npos) << result.out;
             EXPECT_EQ(adapter.mask(), *c.written);
         } else {
@@ -122,13 +124,8 @@ TEST(KorvanctlCommands, UsageErrorsSendNothing)
 {
     SimulatedAdapter adapter;
     const std::vector<std::string> cases[] {
-        { "on", "pin2" },
-        { "on", "pin1", "bogus" },
-        { "set", "0x100" },
-        { "set" },
-        { "status", "--bogus" },
-        { "status", "--probe" },
-        { "toggle", "pin1" },
+        { "on", "pin2" },        { "on", "pin1", "bogus" }, { "set", "0x100" },   { "set" },
+        { "status", "--bogus" }, { "status", "--probe" },   { "toggle", "pin1" },
     };
     for (const auto& words : cases) {
         std::vector<std::string> withPort { "--port", adapter.slavePath() };
@@ -166,8 +163,7 @@ TEST(KorvanctlCommands, APortThatCannotBeOpenedEndsWith4AndSaysWhy)
     const Outcome result = run({ "--port", "/dev/korvan-no-such-port", "set", "0" });
     EXPECT_EQ(result.exit, 4);
     EXPECT_EQ(result.out, "");
-    EXPECT_NE(result.err.find("/dev/korvan-no-such-port: No such file or directory"), std::string::npos)
-        << result.err;
+    EXPECT_NE(result.err.find("/dev/korvan-no-such-port: No such file or directory"), std::string::npos) << result.err;
 }
 
 // A port name with a newline must not forge a second line on stderr.
@@ -181,8 +177,8 @@ TEST(KorvanctlCommands, AReasonNamesAStrangePortOnOneLine)
 TEST(KorvanctlCommands, WithoutAPortTheDiscoveredAdapterIsUsed)
 {
     SimulatedAdapter adapter({ .mask = 0x02 });
-    const Outcome result = run({ "off", "kline", "--json" },
-                               registryWith({ "/dev/korvan-no-such-port", adapter.slavePath() }));
+    const Outcome result
+        = run({ "off", "kline", "--json" }, registryWith({ "/dev/korvan-no-such-port", adapter.slavePath() }));
     EXPECT_EQ(result.exit, 0) << result.err;
     EXPECT_TRUE(result.out.starts_with("{\"port\": \"" + adapter.slavePath() + "\"")) << result.out;
     EXPECT_EQ(adapter.mask(), 0x00);
@@ -201,7 +197,8 @@ TEST(KorvanctlCommands, ListTalksToNoPort)
     SimulatedAdapter adapter;
     const Outcome result = run({ "list", "--json" }, registryWith({ adapter.slavePath() }, "/dev/korvan-hub"));
     EXPECT_EQ(result.exit, 0);
-    EXPECT_EQ(result.out, "[{\"variant\": \"bridge\", \"port\": \"" + adapter.slavePath()
+    EXPECT_EQ(result.out,
+              "[{\"variant\": \"bridge\", \"port\": \"" + adapter.slavePath()
                   + "\"}, {\"variant\": \"hub\", \"port\": \"/dev/korvan-hub\"}]\n");
     EXPECT_TRUE(framesOf(adapter).empty());
 }
@@ -210,14 +207,17 @@ TEST(KorvanctlCommands, ListProbesEachCandidateOnly)
 {
     SimulatedAdapter bridge({ .firmware = 0x0105 });
     SimulatedAdapter hub({ .firmware = 0x2000 });
-    const Outcome result = run({ "list", "--probe" },
-                               registryWith({ bridge.slavePath(), "/dev/korvan-no-such-port" }, hub.slavePath()));
+    const Outcome result
+        = run({ "list", "--probe" }, registryWith({ bridge.slavePath(), "/dev/korvan-no-such-port" }, hub.slavePath()));
 
     EXPECT_EQ(result.exit, 0);
     EXPECT_EQ(result.out,
-              "bridge " + bridge.slavePath() + "  firmware 0x0105 (KORVAN v1.0-v1.4 SWITCHDESK)  lines pin15\n"
-              "bridge /dev/korvan-no-such-port  error: /dev/korvan-no-such-port: No such file or directory\n"
-              "hub    " + hub.slavePath() + "  firmware 0x2000 (KORVAN v2.0 SWITCHDESK)  lines pin15,kline,pin1,pin9,ddl-tx,ddl-clk\n");
+              "bridge " + bridge.slavePath()
+                  + "  firmware 0x0105 (KORVAN v1.0-v1.4 SWITCHDESK)  lines pin15\n"
+                    "bridge /dev/korvan-no-such-port  error: /dev/korvan-no-such-port: No such file or directory\n"
+                    "hub    "
+                  + hub.slavePath()
+                  + "  firmware 0x2000 (KORVAN v2.0 SWITCHDESK)  lines pin15,kline,pin1,pin9,ddl-tx,ddl-clk\n");
     EXPECT_EQ(framesOf(bridge), (std::vector<Bytes> { identifyFrame(), readPins }));
     EXPECT_EQ(framesOf(hub), (std::vector<Bytes> { identifyFrame(), readPins }));
 }

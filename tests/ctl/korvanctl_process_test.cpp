@@ -1,6 +1,6 @@
 // The real executable, end to end: its streams and its exit status as a
 // shell or a test bench sees them.
-#include "simulated_adapter.h"
+#include "sim/simulated_adapter.h"
 
 #include <gtest/gtest.h>
 
@@ -91,25 +91,38 @@ struct EndToEnd {
     std::uint16_t firmware;
     std::vector<std::string> words; // "PORT" stands for the simulator's path
     int exit;
-    const char* out;                // a regular expression over the whole of stdout
-    const char* err;                // a fragment of stderr, or empty for none at all
+    const char* out; // a regular expression over the whole of stdout
+    const char* err; // a fragment of stderr, or empty for none at all
     std::uint8_t maskAfter;
 };
 
 TEST(KorvanctlProcess, EndsWithTheStatusThatSaysWhatHappened)
 {
     const EndToEnd cases[] {
-        { "set", 0x2000, { "--port", "PORT", "set", "0x05" }, 0,
+        { "set",
+          0x2000,
+          { "--port", "PORT", "set", "0x05" },
+          0,
           "port /dev/\\S+\nfirmware 0x2000 \\(KORVAN v2.0 SWITCHDESK\\)\nmask 0x05\n(\\S+ +(connected|open) +.+\n){6}",
-          "", 0x05 },
-        { "status as JSON", 0x3001, { "status", "--json", "--port", "PORT" }, 0,
+          "",
+          0x05 },
+        { "status as JSON",
+          0x3001,
+          { "status", "--json", "--port", "PORT" },
+          0,
           "\\{\"port\": \"/dev/\\S+\", \"firmware\": \"0x3001\", \"generation\": \"KORVAN SWITCHDESK\", "
           "\"mask\": \"0x00\", \"lines\": \\{[^{}]+\\}\\}\n",
-          "", 0x00 },
+          "",
+          0x00 },
         { "unknown line", 0x2000, { "--port", "PORT", "on", "pin2" }, 2, "", "unknown line 'pin2'", 0x00 },
         { "line not offered", 0x0105, { "--port", "PORT", "on", "kline" }, 6, "", "refused: kline", 0x00 },
-        { "no such port", 0x2000, { "--port", "/dev/korvan-no-such-port", "status" }, 4, "",
-          "/dev/korvan-no-such-port: No such file or directory", 0x00 },
+        { "no such port",
+          0x2000,
+          { "--port", "/dev/korvan-no-such-port", "status" },
+          4,
+          "",
+          "/dev/korvan-no-such-port: No such file or directory",
+          0x00 },
         { "version", 0x2000, { "--version" }, 0, "korvanctl \\d+\\.\\d+\\.\\d+\n", "", 0x00 },
     };
     for (const EndToEnd& c : cases) {
@@ -155,8 +168,7 @@ TEST(KorvanctlProcess, APortRefusedByPermissionsEndsWith4AndHintsAtTheFix)
     EXPECT_EQ(finished.exit, 4);
     EXPECT_EQ(finished.out, "");
     EXPECT_NE(finished.err.find(node + ": Permission denied"), std::string::npos) << finished.err;
-    EXPECT_NE(finished.err.find("/usr/lib/udev/rules.d/60-korvan-switchdesk.rules"), std::string::npos)
-        << finished.err;
+    EXPECT_NE(finished.err.find("/usr/lib/udev/rules.d/60-korvan-switchdesk.rules"), std::string::npos) << finished.err;
     std::filesystem::remove_all(dir);
 }
 

@@ -1,7 +1,7 @@
 // The korvanctl manual page against the tool's own --help: every command,
 // option and line the help names is described in the page's source, so the
 // two cannot drift apart unnoticed.
-#include "help_text.h"
+#include "ctl/help_text.h"
 
 #include <gtest/gtest.h>
 
@@ -58,14 +58,14 @@ TEST(KorvanctlManPage, DescribesEveryCommandOptionAndLineOfTheHelp)
         std::string heading;
         bool bold; // commands and options are set in bold in the page
     };
-    for (const Section& section : { Section { "Commands:", true }, Section { "Options:", true },
-                                    Section { "Lines", false } }) {
+    for (const Section& section :
+         { Section { "Commands:", true }, Section { "Options:", true }, Section { "Lines", false } }) {
         const auto entries = helpEntries(help, section.heading);
         EXPECT_FALSE(entries.empty()) << "no entries under " << section.heading << " in --help";
         for (const std::string& entry : entries) {
             const std::string written = section.bold ? "*" + entry + "*" : entry;
-            EXPECT_NE(page.find(written), std::string::npos) << section.heading << " " << entry
-                                                            << " is not in the man page as " << written;
+            EXPECT_NE(page.find(written), std::string::npos)
+                << section.heading << " " << entry << " is not in the man page as " << written;
         }
     }
 }

@@ -1,5 +1,5 @@
 // The advice for a port the user was refused, read from the device node.
-#include "port_access_hint.h"
+#include "link/port_access_hint.h"
 
 #include <gtest/gtest.h>
 

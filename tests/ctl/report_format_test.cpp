@@ -1,5 +1,5 @@
 // What the tool prints for given facts, as text and as JSON.
-#include "report_format.h"
+#include "ctl/report_format.h"
 
 #include <gtest/gtest.h>
 
@@ -95,12 +95,12 @@ TEST(KorvanctlReportFormat, JsonStringsHoldAnyByte)
         { std::string("a\0b", 3), R"("a\u0000b")" },
         { "\xc3\xa9 \xe2\x82\xac \xf0\x9f\x94\x8c", "\"\xc3\xa9 \xe2\x82\xac \xf0\x9f\x94\x8c\"" },
         { "\xff", R"("\u00ff")" },
-        { "\x80x", R"("\u0080x")" },           // continuation byte without a lead
-        { "\xc3", R"("\u00c3")" },             // sequence cut at the end
-        { "\xc3(", R"("\u00c3(")" },           // lead followed by no continuation
-        { "\xc0\xaf", R"("\u00c0\u00af")" },   // overlong '/'
+        { "\x80x", R"("\u0080x")" },         // continuation byte without a lead
+        { "\xc3", R"("\u00c3")" },           // sequence cut at the end
+        { "\xc3(", R"("\u00c3(")" },         // lead followed by no continuation
+        { "\xc0\xaf", R"("\u00c0\u00af")" }, // overlong '/'
         { "\xe0\x80\xaf", R"("\u00e0\u0080\u00af")" },
-        { "\xed\xa0\x80", R"("\u00ed\u00a0\u0080")" }, // surrogate
+        { "\xed\xa0\x80", R"("\u00ed\u00a0\u0080")" },           // surrogate
         { "\xf4\x90\x80\x80", R"("\u00f4\u0090\u0080\u0080")" }, // above U+10FFFF
     };
     for (const auto& [text, json] : cases)
@@ -118,8 +118,10 @@ TEST(KorvanctlReportFormat, PrintableNamesAreQuotedAsAShellReadsThemBack)
         { "\x1b[2J\x7f", R"($'\033[2J\177')" },
         { "it's\\", R"($'it\'s\\')" },
         { std::string("\0\t\r", 3), R"($'\000\t\r')" },
-        { "\xff\xc3", R"($'\377\303')" },           // bytes outside UTF-8
-        { "\xc2\x9b" "1m\xc2\xa0", "$'\\302\\2331m\xc2\xa0'" }, // C1 CSI escaped, NBSP kept
+        { "\xff\xc3", R"($'\377\303')" }, // bytes outside UTF-8
+        { "\xc2\x9b"
+          "1m\xc2\xa0",
+          "$'\\302\\2331m\xc2\xa0'" }, // C1 CSI escaped, NBSP kept
     };
     for (const auto& [name, printed] : cases)
         EXPECT_EQ(printableName(name), printed) << testing::PrintToString(name);
@@ -133,7 +135,8 @@ TEST(KorvanctlReportFormat, ANameIsOneLineOfText)
     EXPECT_EQ(state.substr(0, state.find('\n')), R"(port $'/tmp/x\nfirmware 0xffff\nmask 0xff')");
     EXPECT_EQ(std::count(state.begin(), state.end(), '\n'), 9);
 
-    const ListedCandidate listed[] { { { Variant::Bridge, forged }, ProbeOutcome { std::nullopt, forged + ": gone" } } };
+    const ListedCandidate listed[] { { { Variant::Bridge, forged },
+                                       ProbeOutcome { std::nullopt, forged + ": gone" } } };
     EXPECT_EQ(formatCandidates(listed, false),
               R"(bridge $'/tmp/x\nfirmware 0xffff\nmask 0xff'  error: $'/tmp/x\nfirmware 0xffff\nmask 0xff: gone')"
               "\n");

@@ -2,9 +2,9 @@
 // commands' discovery runs without reading the machine's own devices.
 #pragma once
 
-#include "device_key_path.h"
-#include "device_names.h"
-#include "device_registry.h"
+#include "discovery/device_key_path.h"
+#include "discovery/device_names.h"
+#include "discovery/device_registry.h"
 
 #include <map>
 #include <string>

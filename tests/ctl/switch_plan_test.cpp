@@ -1,5 +1,5 @@
 // The mask a switch writes, and what the firmware refuses.
-#include "switch_plan.h"
+#include "ctl/switch_plan.h"
 
 #include <gtest/gtest.h>
 

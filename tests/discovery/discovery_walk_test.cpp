@@ -1,8 +1,8 @@
 // The discovery walk over scripted device-name lists, port names and probes.
-#include "adapter_link.h"
-#include "device_key_path.h"
-#include "device_names.h"
-#include "discovery.h"
+#include "link/adapter_link.h"
+#include "discovery/device_key_path.h"
+#include "discovery/device_names.h"
+#include "discovery/discovery.h"
 
 #include <gtest/gtest.h>
 
@@ -110,38 +110,75 @@ std::vector<std::string> operator+(std::vector<std::string> a, const std::vector
     return a;
 }
 
-INSTANTIATE_TEST_SUITE_P(Lists, DiscoveryWalk,
+INSTANTIATE_TEST_SUITE_P(
+    Lists, DiscoveryWalk,
     ::testing::Values(
         WalkCase { "NoDevices", {}, {}, AdapterNotFound, "", {} },
-        WalkCase { "BridgeAnswers", { "ACPI#PNP0501#1#" + Com, bridge("A1") }, { { "COM5", LinkOk } }, LinkOk,
-            "COM5", { "COM5" } },
-        WalkCase { "SecondBridgeAnswersAndNoHubWalkFollows", completeHub + std::vector { bridge("A1"), bridge("B2") },
-            { { "COM5", LinkNoAnswer }, { "COM6", LinkOk }, { "COM7", LinkOk } }, LinkOk, "COM6",
-            { "COM5", "COM6" } },
-        WalkCase { "BothBridgesFailTheLastResultCounts", { bridge("A1"), bridge("B2") },
-            { { "COM5", LinkNoAnswer } }, LinkPortError, "COM6", { "COM5", "COM6" } },
-        WalkCase { "IncompleteHubNamesItsPortButIsNotProbed", { bridge("A1"), hubDevice, hubPort, hubIf00 },
-            { { "COM5", LinkNoAnswer } }, LinkNoAnswer, "COM7", { "COM5" } },
-        WalkCase { "FailedBridgeThenCompleteHub", std::vector { bridge("A1") } + completeHub, { { "COM7", LinkOk } },
-            LinkOk, "COM7", { "COM5", "COM7" } },
-        WalkCase { "HubWithoutThe55D2DeviceIsNotFound", { hubDevice, hubPort, hubIf00, hubIf02 }, {},
-            AdapterNotFound, "COM7", {} },
-        WalkCase { "HubWithoutItsPortIsNotFound", { hubDevice, hubIf00, hubIf02, hub55D2 }, {}, AdapterNotFound, "",
-            {} },
+        WalkCase { "BridgeAnswers",
+                   { "ACPI#PNP0501#1#" + Com, bridge("A1") },
+                   { { "COM5", LinkOk } },
+                   LinkOk,
+                   "COM5",
+                   { "COM5" } },
+        WalkCase { "SecondBridgeAnswersAndNoHubWalkFollows",
+                   completeHub + std::vector { bridge("A1"), bridge("B2") },
+                   { { "COM5", LinkNoAnswer }, { "COM6", LinkOk }, { "COM7", LinkOk } },
+                   LinkOk,
+                   "COM6",
+                   { "COM5", "COM6" } },
+        WalkCase { "BothBridgesFailTheLastResultCounts",
+                   { bridge("A1"), bridge("B2") },
+                   { { "COM5", LinkNoAnswer } },
+                   LinkPortError,
+                   "COM6",
+                   { "COM5", "COM6" } },
+        WalkCase { "IncompleteHubNamesItsPortButIsNotProbed",
+                   { bridge("A1"), hubDevice, hubPort, hubIf00 },
+                   { { "COM5", LinkNoAnswer } },
+                   LinkNoAnswer,
+                   "COM7",
+                   { "COM5" } },
+        WalkCase { "FailedBridgeThenCompleteHub",
+                   std::vector { bridge("A1") } + completeHub,
+                   { { "COM7", LinkOk } },
+                   LinkOk,
+                   "COM7",
+                   { "COM5", "COM7" } },
+        WalkCase { "HubWithoutThe55D2DeviceIsNotFound",
+                   { hubDevice, hubPort, hubIf00, hubIf02 },
+                   {},
+                   AdapterNotFound,
+                   "COM7",
+                   {} },
+        WalkCase {
+            "HubWithoutItsPortIsNotFound", { hubDevice, hubIf00, hubIf02, hub55D2 }, {}, AdapterNotFound, "", {} },
         WalkCase { "FirstHubPortInListOrderCounts",
-            { hubDevice, hubPort, "USB#VID_1A86&PID_55D3#7&9#" + Com, hubIf00, hubIf02, hub55D2 },
-            { { "COM7", LinkOk }, { "COM8", LinkOk } }, LinkOk, "COM7", { "COM7" } },
+                   { hubDevice, hubPort, "USB#VID_1A86&PID_55D3#7&9#" + Com, hubIf00, hubIf02, hub55D2 },
+                   { { "COM7", LinkOk }, { "COM8", LinkOk } },
+                   LinkOk,
+                   "COM7",
+                   { "COM7" } },
         WalkCase { "BridgeWithoutPortNameIsProbedEmptyAndPassedBy",
-            { "USBSERIAL#VID_0403+PID_6001+C3#0000#" + Com, bridge("A1") }, { { "COM5", LinkOk } }, LinkOk, "COM5",
-            { "", "COM5" } },
+                   { "USBSERIAL#VID_0403+PID_6001+C3#0000#" + Com, bridge("A1") },
+                   { { "COM5", LinkOk } },
+                   LinkOk,
+                   "COM5",
+                   { "", "COM5" } },
         WalkCase { "OtherLetterCaseMeetsNothing",
-            { "USBSERIAL#vid_0403+pid_6001+A1#0000#" + Com, "USBSERIAL#VID_0403+PID_6001+A1#0000#{86E0D1E0-8089-11D0-9CE4-08003E301F73}",
-                "USB#VID_1a86&PID_55D3#5&2#" + Com, hubDevice, hubIf00, hubIf02, hub55D2 },
-            {}, AdapterNotFound, "", {} },
+                   { "USBSERIAL#vid_0403+pid_6001+A1#0000#" + Com,
+                     "USBSERIAL#VID_0403+PID_6001+A1#0000#{86E0D1E0-8089-11D0-9CE4-08003E301F73}",
+                     "USB#VID_1a86&PID_55D3#5&2#" + Com, hubDevice, hubIf00, hubIf02, hub55D2 },
+                   {},
+                   AdapterNotFound,
+                   "",
+                   {} },
         WalkCase { "InterfaceNameIsNotThe55D2Device",
-            { hubDevice, hubPort, hubIf00, hubIf02, "USB#VID_1A86&PID_55D2&MI_00#6&3#" + UsbDev,
-                "USB#VID_1A86&PID_55D3#5&2#" + UsbDev },
-            {}, AdapterNotFound, "COM7", {} }),
+                   { hubDevice, hubPort, hubIf00, hubIf02, "USB#VID_1A86&PID_55D2&MI_00#6&3#" + UsbDev,
+                     "USB#VID_1A86&PID_55D3#5&2#" + UsbDev },
+                   {},
+                   AdapterNotFound,
+                   "COM7",
+                   {} }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DiscoveryWalk, HubWalkStopsRightAfterTheLastMissingCondition)
@@ -205,8 +242,8 @@ TEST(DeviceKeyPath, DropsTheClassAndTurnsHashesIntoBackslashes)
 TEST(PortName, WindowsRuleWantsFourCharactersHoldingCom)
 {
     const std::pair<const char*, bool> cases[] {
-        { "COM", false }, { "COM1", true }, { "xCOM", true }, { "COM12", true }, { "com5", false }, { "", false },
-        { "LPT1", false },
+        { "COM", false },  { "COM1", true }, { "xCOM", true },  { "COM12", true },
+        { "com5", false }, { "", false },    { "LPT1", false },
     };
     for (const auto& [value, accepted] : cases)
         EXPECT_EQ(IsComPortName(value), accepted) << value;

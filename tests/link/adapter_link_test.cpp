@@ -1,6 +1,6 @@
 // The link's open sequence, identification and exchange, against a scripted
 // port: every step can fail on cue and time-outs cost nothing.
-#include "adapter_link.h"
+#include "link/adapter_link.h"
 #include "scripted_port.h"
 
 #include <gtest/gtest.h>
@@ -16,8 +16,8 @@ using testing::ScriptedPort;
 using testing::WrittenFrame;
 using Bytes = std::vector<std::uint8_t>;
 
-const std::vector<std::string> openSequence { "open", "purge", "clearEventMask", "setQueueSizes", "getSettings",
-    "setSettings", "purge", "setTimeouts" };
+const std::vector<std::string> openSequence { "open",        "purge",       "clearEventMask", "setQueueSizes",
+                                              "getSettings", "setSettings", "purge",          "setTimeouts" };
 
 Bytes identifyRequest()
 {
@@ -94,10 +94,11 @@ TEST_P(FailingOpenStep, GivesPortErrorAndLeavesThePortClosed)
 }
 
 INSTANTIATE_TEST_SUITE_P(EachStep, FailingOpenStep,
-    ::testing::Values(std::make_pair("open", 1), std::make_pair("purge", 1), std::make_pair("clearEventMask", 1),
-        std::make_pair("setQueueSizes", 1), std::make_pair("getSettings", 1),
-        std::make_pair("setSettings", 1), // a driver that refuses 833,333 bit/s
-        std::make_pair("purge", 2), std::make_pair("setTimeouts", 1)));
+                         ::testing::Values(std::make_pair("open", 1), std::make_pair("purge", 1),
+                                           std::make_pair("clearEventMask", 1), std::make_pair("setQueueSizes", 1),
+                                           std::make_pair("getSettings", 1),
+                                           std::make_pair("setSettings", 1), // a driver that refuses 833,333 bit/s
+                                           std::make_pair("purge", 2), std::make_pair("setTimeouts", 1)));
 
 struct IdentifyCase {
     const char* name;
@@ -133,17 +134,26 @@ TEST_P(Identification, TriesBothSpeedsAndReadsTheLinesAtNormalSpeed)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Speeds, Identification,
-    ::testing::Values(
-        IdentifyCase { "Normal", { NormalBaud }, LinkOk,
-            { { NormalBaud, identifyRequest() }, { NormalBaud, readPinsRequest } }, { CmdReadPins, 1, 0x15 } },
-        IdentifyCase { "FallbackOnly", { FallbackBaud }, LinkOk,
-            { { NormalBaud, identifyRequest() }, { FallbackBaud, identifyRequest() },
-                { NormalBaud, readPinsRequest } },
-            // Deaf at the normal speed, so the status request goes unanswered.
-            { 0, 0, 0 } },
-        IdentifyCase { "Silent", {}, LinkNoAnswer,
-            { { NormalBaud, identifyRequest() }, { FallbackBaud, identifyRequest() } }, {} }),
+INSTANTIATE_TEST_SUITE_P(
+    Speeds, Identification,
+    ::testing::Values(IdentifyCase { "Normal",
+                                     { NormalBaud },
+                                     LinkOk,
+                                     { { NormalBaud, identifyRequest() }, { NormalBaud, readPinsRequest } },
+                                     { CmdReadPins, 1, 0x15 } },
+                      IdentifyCase { "FallbackOnly",
+                                     { FallbackBaud },
+                                     LinkOk,
+                                     { { NormalBaud, identifyRequest() },
+                                       { FallbackBaud, identifyRequest() },
+                                       { NormalBaud, readPinsRequest } },
+                                     // Deaf at the normal speed, so the status request goes unanswered.
+                                     { 0, 0, 0 } },
+                      IdentifyCase { "Silent",
+                                     {},
+                                     LinkNoAnswer,
+                                     { { NormalBaud, identifyRequest() }, { FallbackBaud, identifyRequest() } },
+                                     {} }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LinkFixture, FirmwareWordIsHighByteFirst)
@@ -187,11 +197,12 @@ TEST_P(UnacceptedIdentifyReply, LeadsToTheSecondTryAndThenToNoAnswer)
 }
 
 INSTANTIATE_TEST_SUITE_P(Replies, UnacceptedIdentifyReply,
-    ::testing::Values(BadIdentifyReply { "WrongLengthByte", { CmdIdentify, 2, 0x20, 0x00 }, 0 },
-        // Cut after its head in the last attempt, where no later attempt
-        // clears it: bytes 3 and 4 would read as firmware 0.
-        BadIdentifyReply { "CutAfterHeadInTheLastAttempt", { CmdIdentify, 3 }, ReadAttempts - 1 }),
-    [](const auto& info) { return std::string(info.param.name); });
+                         ::testing::Values(BadIdentifyReply { "WrongLengthByte", { CmdIdentify, 2, 0x20, 0x00 }, 0 },
+                                           // Cut after its head in the last attempt, where no later attempt
+                                           // clears it: bytes 3 and 4 would read as firmware 0.
+                                           BadIdentifyReply {
+                                               "CutAfterHeadInTheLastAttempt", { CmdIdentify, 3 }, ReadAttempts - 1 }),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LinkFixture, RefusedSpeedChangeInTheSecondTryGivesPortError)
 {

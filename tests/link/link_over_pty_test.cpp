@@ -1,8 +1,8 @@
 // The link on a real pseudo-terminal: the port under test on the slave side,
 // the simulated adapter on the master side, with the system's own tty layer,
 // speeds and exclusivity in between.
-#include "adapter_link.h"
-#include "simulated_adapter.h"
+#include "link/adapter_link.h"
+#include "sim/simulated_adapter.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +33,10 @@ std::vector<Sent> sentFrames(const SimulatedAdapter& adapter)
 
 bool operator==(const Sent& a, const Sent& b) { return a.speed == b.speed && a.command == b.command; }
 
-void PrintTo(const Sent& s, std::ostream* os) { *os << std::hex << "0x" << int(s.command) << "@" << std::dec << s.speed; }
+void PrintTo(const Sent& s, std::ostream* os)
+{
+    *os << std::hex << "0x" << int(s.command) << "@" << std::dec << s.speed;
+}
 
 Bytes head(const AdapterLink& link, std::size_t n) { return Bytes(link.ReplyBuf.begin(), link.ReplyBuf.begin() + n); }
 
@@ -60,8 +63,8 @@ TEST(LinkOverPty, FallsBackToTheSecondSpeedAndReturnsToTheFirst)
 
     EXPECT_EQ(link.FirmwareVersion, 0x1001);
     EXPECT_EQ(sentFrames(adapter),
-        (std::vector<Sent> {
-            { NormalBaud, CmdIdentify }, { FallbackBaud, CmdIdentify }, { NormalBaud, CmdReadPins } }));
+              (std::vector<Sent> {
+                  { NormalBaud, CmdIdentify }, { FallbackBaud, CmdIdentify }, { NormalBaud, CmdReadPins } }));
 }
 
 TEST(LinkOverPty, SilentAdapterCostsTwoExchangesAndGetsNoStatusRequest)

@@ -1,8 +1,8 @@
 // A port is left as it was found: its line settings come back at the close,
 // a program killed in the middle of an exchange leaves no lock behind, and the
 // program's own terminal is never taken for a port.
-#include "adapter_link.h"
-#include "simulated_adapter.h"
+#include "link/adapter_link.h"
+#include "sim/simulated_adapter.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 // time-out, at once.
 #pragma once
 
-#include "serial_port.h"
+#include "link/serial_port.h"
 
 #include <cstdint>
 #include <deque>
@@ -39,7 +39,10 @@ public:
     SerialSettings settings { .BaudRate = 9600, .ByteSize = 7, .Parity = 2, .StopBits = 2, .Flags = 0x3011 };
     std::size_t reads = 0;
 
-    void reply(std::initializer_list<std::uint8_t> bytes) { incoming.insert(incoming.end(), bytes.begin(), bytes.end()); }
+    void reply(std::initializer_list<std::uint8_t> bytes)
+    {
+        incoming.insert(incoming.end(), bytes.begin(), bytes.end());
+    }
     // Lets the next reads run out, as a slow adapter would.
     void silence(int reads) { incoming.insert(incoming.end(), reads, Silence); }
 

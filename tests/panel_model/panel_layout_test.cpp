@@ -1,4 +1,4 @@
-#include "panel_layout.h"
+#include "panel/model/panel_layout.h"
 
 #include "panel/pictures/line_pictures.h"
 

@@ -1,6 +1,6 @@
 // The panel's behaviour against a scripted port and a recording front end.
-#include "panel_cells.h"
-#include "switch_panel.h"
+#include "panel/model/panel_cells.h"
+#include "panel/model/switch_panel.h"
 
 #include "../link/scripted_port.h"
 
@@ -37,7 +37,8 @@ public:
             visibleImages.erase(image);
         changes.push_back((visible ? "show I" : "hide I") + std::to_string(image));
         for (const PanelCell& cell : PanelCells)
-            twoPicturesOfALineShown |= visibleImages.contains(cell.closedImage) && visibleImages.contains(cell.openImage);
+            twoPicturesOfALineShown
+                |= visibleImages.contains(cell.closedImage) && visibleImages.contains(cell.openImage);
     }
 
     std::set<int> enabledButtons;

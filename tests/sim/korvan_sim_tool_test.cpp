@@ -75,7 +75,7 @@ private:
     {
         std::string text;
         char c;
-        pollfd readable {fd, POLLIN, 0};
+        pollfd readable { fd, POLLIN, 0 };
         while (::poll(&readable, 1, static_cast<int>(timeout.count())) > 0 && ::read(fd, &c, 1) == 1) {
             if (oneLine && c == '\n')
                 break;
@@ -96,7 +96,7 @@ TEST(KorvanSimTool, ServesOnItsLinkUntilSigterm)
     const std::filesystem::path link = std::filesystem::path(dir) / "adapter";
     std::filesystem::create_symlink("/nonexistent", link);
 
-    ToolProcess tool({"--firmware", "0x1234", "--speeds", "833333", "--link", link.string()});
+    ToolProcess tool({ "--firmware", "0x1234", "--speeds", "833333", "--link", link.string() });
     const std::string slavePath = tool.stdoutLine(5s);
     ASSERT_TRUE(slavePath.starts_with("/dev/")) << slavePath;
     EXPECT_EQ(std::filesystem::read_symlink(link), slavePath);
@@ -107,7 +107,7 @@ TEST(KorvanSimTool, ServesOnItsLinkUntilSigterm)
         identify[0] = 0x59;
         identify[1] = 32;
         port.send(identify);
-        EXPECT_EQ(port.receive(5, 2s), (std::vector<std::uint8_t> {0x59, 0x03, 0x00, 0x12, 0x34}));
+        EXPECT_EQ(port.receive(5, 2s), (std::vector<std::uint8_t> { 0x59, 0x03, 0x00, 0x12, 0x34 }));
     }
 
     tool.signal(SIGTERM);
@@ -126,8 +126,8 @@ TEST(KorvanSimTool, RefusesToReplaceAnythingButASymlink)
     const std::filesystem::path folder = std::filesystem::path(dir) / "folder";
     std::filesystem::create_directory(folder);
 
-    for (const auto& path : {file, folder}) {
-        ToolProcess tool({"--link", path.string()});
+    for (const auto& path : { file, folder }) {
+        ToolProcess tool({ "--link", path.string() });
         const std::string error = tool.stderrText(5s);
         EXPECT_NE(error.find("something other than a symbolic link is there"), std::string::npos) << error;
         EXPECT_NE(error.find(path.string()), std::string::npos) << error;
@@ -150,12 +150,12 @@ TEST_P(BadOption, IsRefusedWithAMessageAndStatus2)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, BadOption,
-                         ::testing::Values(std::vector<std::string> {"--bogus"},
-                                           std::vector<std::string> {"--mask"},
-                                           std::vector<std::string> {"--mask", "0x100"},
-                                           std::vector<std::string> {"--firmware", "-1"},
-                                           std::vector<std::string> {"--speeds", "833333,fast"},
-                                           std::vector<std::string> {"--byte-delay-us", "ten"}));
+                         ::testing::Values(std::vector<std::string> { "--bogus" },
+                                           std::vector<std::string> { "--mask" },
+                                           std::vector<std::string> { "--mask", "0x100" },
+                                           std::vector<std::string> { "--firmware", "-1" },
+                                           std::vector<std::string> { "--speeds", "833333,fast" },
+                                           std::vector<std::string> { "--byte-delay-us", "ten" }));
 
 } // namespace
 } // namespace korvan::sim

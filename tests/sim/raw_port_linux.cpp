@@ -21,7 +21,8 @@ void check(bool ok, const char* what)
 
 int millisecondsLeft(std::chrono::steady_clock::time_point deadline)
 {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left
+        = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     return left.count() > 0 ? static_cast<int>(left.count()) : 0;
 }
 
@@ -42,10 +43,7 @@ RawPort::RawPort(const std::string& path, std::uint32_t speed)
     setSpeed(speed);
 }
 
-RawPort::~RawPort()
-{
-    ::close(fd_);
-}
+RawPort::~RawPort() { ::close(fd_); }
 
 void RawPort::setSpeed(std::uint32_t speed)
 {
@@ -68,7 +66,7 @@ std::vector<std::uint8_t> RawPort::receive(std::size_t count, std::chrono::milli
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     std::vector<std::uint8_t> received;
     while (received.size() < count) {
-        pollfd readable {fd_, POLLIN, 0};
+        pollfd readable { fd_, POLLIN, 0 };
         if (::poll(&readable, 1, millisecondsLeft(deadline)) <= 0 || (readable.revents & POLLIN) == 0)
             break;
         std::uint8_t buffer[256];
@@ -82,7 +80,7 @@ std::vector<std::uint8_t> RawPort::receive(std::size_t count, std::chrono::milli
 
 bool RawPort::hangsUp(std::chrono::milliseconds timeout)
 {
-    pollfd watched {fd_, POLLIN, 0};
+    pollfd watched { fd_, POLLIN, 0 };
     if (::poll(&watched, 1, static_cast<int>(timeout.count())) <= 0)
         return false;
     if (watched.revents & POLLHUP)

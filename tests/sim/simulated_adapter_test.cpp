@@ -1,4 +1,4 @@
-#include "simulated_adapter.h"
+#include "sim/simulated_adapter.h"
 
 #include "raw_port.h"
 
@@ -19,13 +19,13 @@ using Bytes = std::vector<std::uint8_t>;
 
 Bytes identifyRequest()
 {
-    Bytes request {link::CmdIdentify, link::IdentifyPayloadLength};
+    Bytes request { link::CmdIdentify, link::IdentifyPayloadLength };
     request.resize(link::FrameHeadLength + link::IdentifyPayloadLength, 0);
     return request;
 }
 
-const Bytes IdentifyReply {0x59, 0x03, 0x00, 0x20, 0x00};
-const Bytes ReadPinsRequest {link::CmdReadPins, 0};
+const Bytes IdentifyReply { 0x59, 0x03, 0x00, 0x20, 0x00 };
+const Bytes ReadPinsRequest { link::CmdReadPins, 0 };
 
 struct SpeedCase {
     const char* name;
@@ -43,7 +43,7 @@ class SpeedListening : public ::testing::TestWithParam<SpeedCase> { };
 TEST_P(SpeedListening, AnswersOnlyAtListenedSpeedsButRecordsEveryFrame)
 {
     const SpeedCase& c = GetParam();
-    SimulatedAdapter adapter({.speeds = c.listenedAt, .anySpeed = c.anySpeed});
+    SimulatedAdapter adapter({ .speeds = c.listenedAt, .anySpeed = c.anySpeed });
     RawPort port(adapter.slavePath(), c.clientSpeed);
 
     port.send(identifyRequest());
@@ -55,29 +55,28 @@ TEST_P(SpeedListening, AnswersOnlyAtListenedSpeedsButRecordsEveryFrame)
     EXPECT_EQ(frame.bytes, identifyRequest());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, SpeedListening,
-    ::testing::Values(SpeedCase {"Normal", {833333, 2000000}, 833333, true},
-                      SpeedCase {"Fallback", {833333, 2000000}, 2000000, true},
-                      SpeedCase {"NotListened", {833333, 2000000}, 115200, false},
-                      SpeedCase {"Silent", {}, 833333, false},
-                      SpeedCase {"AnySpeed", {}, 38400, true, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, SpeedListening,
+                         ::testing::Values(SpeedCase { "Normal", { 833333, 2000000 }, 833333, true },
+                                           SpeedCase { "Fallback", { 833333, 2000000 }, 2000000, true },
+                                           SpeedCase { "NotListened", { 833333, 2000000 }, 115200, false },
+                                           SpeedCase { "Silent", {}, 833333, false },
+                                           SpeedCase { "AnySpeed", {}, 38400, true, true }),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SimulatedAdapter, WritePinsChangesTheMaskThatReadPinsReports)
 {
-    SimulatedAdapter adapter({.mask = 0x0F});
+    SimulatedAdapter adapter({ .mask = 0x0F });
     RawPort port(adapter.slavePath(), link::NormalBaud);
 
     port.send(ReadPinsRequest);
-    EXPECT_EQ(port.receive(3, 1s), (Bytes {0x5D, 0x01, 0x0F}));
+    EXPECT_EQ(port.receive(3, 1s), (Bytes { 0x5D, 0x01, 0x0F }));
 
-    port.send({link::CmdWritePins, 1, 0xA5});
-    EXPECT_EQ(port.receive(3, 1s), (Bytes {0x5E, 0x01, 0xA5}));
+    port.send({ link::CmdWritePins, 1, 0xA5 });
+    EXPECT_EQ(port.receive(3, 1s), (Bytes { 0x5E, 0x01, 0xA5 }));
     EXPECT_EQ(adapter.mask(), 0xA5);
 
     port.send(ReadPinsRequest);
-    EXPECT_EQ(port.receive(3, 1s), (Bytes {0x5D, 0x01, 0xA5}));
+    EXPECT_EQ(port.receive(3, 1s), (Bytes { 0x5D, 0x01, 0xA5 }));
 }
 
 // The program opens and closes the port for every use; the simulator must
@@ -106,7 +105,8 @@ TEST(SimulatedAdapter, IgnoresMalformedRequests)
     shortIdentify[1] = link::IdentifyPayloadLength - 1;
     shortIdentify.pop_back();
     const std::vector<Bytes> malformed {
-        nonZeroIdentify, shortIdentify, {link::CmdReadPins, 1, 0x00}, {link::CmdWritePins, 0}, {0x42, 0}};
+        nonZeroIdentify, shortIdentify, { link::CmdReadPins, 1, 0x00 }, { link::CmdWritePins, 0 }, { 0x42, 0 }
+    };
 
     SimulatedAdapter adapter;
     RawPort port(adapter.slavePath(), link::NormalBaud);
@@ -115,14 +115,14 @@ TEST(SimulatedAdapter, IgnoresMalformedRequests)
         port.send(request);
         port.send(ReadPinsRequest);
         // The first bytes back must be the read pins reply.
-        EXPECT_EQ(port.receive(3, 1s), (Bytes {0x5D, 0x01, 0x00}));
+        EXPECT_EQ(port.receive(3, 1s), (Bytes { 0x5D, 0x01, 0x00 }));
     }
 }
 
 class Misbehaviour : public ::testing::Test {
 protected:
     SimulatedAdapter adapter;
-    RawPort port {adapter.slavePath(), link::NormalBaud};
+    RawPort port { adapter.slavePath(), link::NormalBaud };
 
     Bytes identify(std::size_t expectedLength)
     {
@@ -134,14 +134,14 @@ protected:
 TEST_F(Misbehaviour, CutReplyStopsAfterTheHeadAndLapses)
 {
     adapter.cutNextReply();
-    EXPECT_EQ(identify(2), (Bytes {0x59, 0x03}));
+    EXPECT_EQ(identify(2), (Bytes { 0x59, 0x03 }));
     EXPECT_EQ(identify(5), IdentifyReply);
 }
 
 TEST_F(Misbehaviour, ForeignFrameComesFirstAndLapses)
 {
     adapter.sendForeignFrameBeforeNextReply();
-    EXPECT_EQ(identify(7), (Bytes {0x42, 0x00, 0x59, 0x03, 0x00, 0x20, 0x00}));
+    EXPECT_EQ(identify(7), (Bytes { 0x42, 0x00, 0x59, 0x03, 0x00, 0x20, 0x00 }));
     EXPECT_EQ(identify(5), IdentifyReply);
 }
 
@@ -158,7 +158,7 @@ TEST_F(Misbehaviour, VanishingSendsTheHeadThenHangsUp)
 {
     adapter.vanishDuringNextReply();
     port.send(identifyRequest());
-    EXPECT_EQ(port.receive(2, 1s), (Bytes {0x59, 0x03}));
+    EXPECT_EQ(port.receive(2, 1s), (Bytes { 0x59, 0x03 }));
     EXPECT_TRUE(port.hangsUp(1s));
 }
 
@@ -173,15 +173,15 @@ TEST(SimulatedAdapter, KeepsTheLatestFramesOnly)
     for (std::size_t i = 0; i < sent; i += Batch) {
         Bytes requests;
         for (std::size_t k = i; k < i + Batch; ++k)
-            requests.insert(requests.end(), {Unanswered, 1, static_cast<std::uint8_t>(k)});
+            requests.insert(requests.end(), { Unanswered, 1, static_cast<std::uint8_t>(k) });
         port.send(requests);
         ASSERT_TRUE(adapter.waitForFrames(i + Batch, 2s));
     }
 
     const auto frames = adapter.frames();
     ASSERT_EQ(frames.size(), KeptFrames);
-    EXPECT_EQ(frames.front().bytes, (Bytes {Unanswered, 1, static_cast<std::uint8_t>(sent - KeptFrames)}));
-    EXPECT_EQ(frames.back().bytes, (Bytes {Unanswered, 1, static_cast<std::uint8_t>(sent - 1)}));
+    EXPECT_EQ(frames.front().bytes, (Bytes { Unanswered, 1, static_cast<std::uint8_t>(sent - KeptFrames) }));
+    EXPECT_EQ(frames.back().bytes, (Bytes { Unanswered, 1, static_cast<std::uint8_t>(sent - 1) }));
 }
 
 TEST(SimulatedAdapter, LogsEachFrameWithItsSpeed)
@@ -190,12 +190,12 @@ TEST(SimulatedAdapter, LogsEachFrameWithItsSpeed)
     ASSERT_NE(::mkdtemp(dir), nullptr);
     const std::filesystem::path logPath = std::filesystem::path(dir) / "frames.log";
     {
-        SimulatedAdapter adapter({}, {.log = logPath});
+        SimulatedAdapter adapter({}, { .log = logPath });
         RawPort port(adapter.slavePath(), link::FallbackBaud);
         port.send(ReadPinsRequest);
         ASSERT_EQ(port.receive(3, 1s).size(), 3u);
         port.setSpeed(115200);
-        port.send({link::CmdWritePins, 1, 0xC3});
+        port.send({ link::CmdWritePins, 1, 0xC3 });
         ASSERT_TRUE(adapter.waitForFrames(2, 1s));
     }
     std::ifstream log(logPath);

@@ -2,9 +2,9 @@
 // of some type and shape under a scratch key of the machine's hive, and reads
 // it back through the backend. Writing there needs an administrator, which
 // wine's user is; elsewhere the cases are skipped.
-#include "device_names.h"
-#include "device_registry.h"
-#include "device_registry_win.h"
+#include "discovery/device_names.h"
+#include "discovery/device_registry.h"
+#include "discovery/registry/device_registry_win.h"
 
 #include <gtest/gtest.h>
 
@@ -45,9 +45,9 @@ protected:
     {
         const std::string path = ScratchRoot + "\\" + device + "\\Device Parameters";
         HKEY key = nullptr;
-        EXPECT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                                  nullptr),
-                  ERROR_SUCCESS);
+        EXPECT_EQ(
+            RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
         if (portName) {
             EXPECT_EQ(RegSetValueExA(key, "PortName", 0, portName->type,
                                      reinterpret_cast<const BYTE*>(portName->bytes.data()),

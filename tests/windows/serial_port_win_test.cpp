@@ -1,8 +1,8 @@
 // The serial backend where no adapter is needed: ports that cannot be opened
 // and a port that never was. What a real port does with its settings and
 // transfers is the adapter's to show.
-#include "adapter_link.h"
-#include "serial_port.h"
+#include "link/adapter_link.h"
+#include "link/serial_port.h"
 
 #include <gtest/gtest.h>
 

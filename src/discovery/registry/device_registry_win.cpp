@@ -11,9 +11,9 @@
 // the text value "PortName" of a device's key, read into a bounded buffer and
 // cut at its first NUL, since the registry stores text with or without its
 // terminator and will hold anything an installer put there.
-#include "device_registry_win.h"
+#include "discovery/registry/device_registry_win.h"
 
-#include "device_names.h"
+#include "discovery/device_names.h"
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
@@ -92,9 +92,6 @@ std::unique_ptr<DeviceRegistry> makeWinDeviceRegistry(std::size_t firstListCapac
     return std::make_unique<WinDeviceRegistry>(firstListCapacity);
 }
 
-std::unique_ptr<DeviceRegistry> makeSystemDeviceRegistry()
-{
-    return makeWinDeviceRegistry(FirstDeviceListCapacity);
-}
+std::unique_ptr<DeviceRegistry> makeSystemDeviceRegistry() { return makeWinDeviceRegistry(FirstDeviceListCapacity); }
 
 } // namespace korvan::discovery

@@ -2,7 +2,7 @@
 // list chosen by the caller, so that a test can make the list outgrow it.
 #pragma once
 
-#include "device_registry.h"
+#include "discovery/device_registry.h"
 
 #include <cstddef>
 #include <memory>

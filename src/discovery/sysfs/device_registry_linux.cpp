@@ -1,10 +1,7 @@
-#include "sysfs_device_registry.h"
+#include "discovery/sysfs/sysfs_device_registry.h"
 
 namespace korvan::discovery {
 
-std::unique_ptr<DeviceRegistry> makeSystemDeviceRegistry()
-{
-    return std::make_unique<SysfsDeviceRegistry>();
-}
+std::unique_ptr<DeviceRegistry> makeSystemDeviceRegistry() { return std::make_unique<SysfsDeviceRegistry>(); }
 
 } // namespace korvan::discovery

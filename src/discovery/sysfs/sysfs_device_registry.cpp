@@ -1,7 +1,7 @@
-#include "sysfs_device_registry.h"
+#include "discovery/sysfs/sysfs_device_registry.h"
 
-#include "device_key_path.h"
-#include "windows_style_names.h"
+#include "discovery/device_key_path.h"
+#include "discovery/sysfs/windows_style_names.h"
 
 #include <utility>
 

@@ -6,7 +6,7 @@
 // cheap and runs once or twice per start, and stays true to hot-plugging.
 #pragma once
 
-#include "device_registry.h"
+#include "discovery/device_registry.h"
 
 #include <filesystem>
 
@@ -14,8 +14,7 @@ namespace korvan::discovery {
 
 class SysfsDeviceRegistry final : public DeviceRegistry {
 public:
-    explicit SysfsDeviceRegistry(std::filesystem::path sysRoot = "/sys",
-                                 std::filesystem::path devRoot = "/dev");
+    explicit SysfsDeviceRegistry(std::filesystem::path sysRoot = "/sys", std::filesystem::path devRoot = "/dev");
 
     std::string deviceNameList() const override;
     std::optional<std::string> readPortName(const std::string& keyPath) const override;

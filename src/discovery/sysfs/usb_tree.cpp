@@ -1,4 +1,4 @@
-#include "usb_tree.h"
+#include "discovery/sysfs/usb_tree.h"
 
 #include <charconv>
 #include <fstream>
@@ -126,8 +126,7 @@ UsbTree readUsbTree(const fs::path& sysRoot)
         const auto number = readNumber(*interface, "bInterfaceNumber", 16, 0xFF);
         if (device == deviceIndexByPath.end() || !number)
             continue;
-        tree.ttys.push_back({entry.filename().string(), device->second,
-                             static_cast<std::uint8_t>(*number)});
+        tree.ttys.push_back({ entry.filename().string(), device->second, static_cast<std::uint8_t>(*number) });
     }
     return tree;
 }

@@ -18,8 +18,8 @@
 namespace korvan::discovery::sysfs {
 
 struct UsbDevice {
-    std::filesystem::path path;         // resolved device folder
-    std::string sysName;                // e.g. "1-1.2", "usb1"
+    std::filesystem::path path; // resolved device folder
+    std::string sysName;        // e.g. "1-1.2", "usb1"
     std::uint16_t vendorId = 0;
     std::uint16_t productId = 0;
     std::uint8_t deviceClass = 0;
@@ -30,8 +30,8 @@ struct UsbDevice {
 };
 
 struct UsbTty {
-    std::string ttyName;                // e.g. "ttyUSB0"
-    std::size_t deviceIndex = 0;        // into UsbTree::devices
+    std::string ttyName;         // e.g. "ttyUSB0"
+    std::size_t deviceIndex = 0; // into UsbTree::devices
     std::uint8_t interfaceNumber = 0;
 };
 

@@ -1,6 +1,6 @@
-#include "windows_style_names.h"
+#include "discovery/sysfs/windows_style_names.h"
 
-#include "device_names.h"
+#include "discovery/device_names.h"
 
 #include <algorithm>
 #include <cctype>
@@ -26,8 +26,8 @@ bool isSafeSerial(const std::optional<std::string>& serial)
 {
     constexpr std::string_view refused = "#{}\\,+&_";
     return serial && !serial->empty() && std::all_of(serial->begin(), serial->end(), [&](char c) {
-        return c > 0x20 && c < 0x7F && refused.find(c) == std::string_view::npos;
-    });
+               return c > 0x20 && c < 0x7F && refused.find(c) == std::string_view::npos;
+           });
 }
 
 // "1-1.2" -> "1&1.2": bus-and-port names are unique per device and safe in a name.
@@ -45,12 +45,12 @@ std::vector<std::string> instancesOf(const std::vector<UsbDevice>& devices)
     std::map<std::tuple<std::uint16_t, std::uint16_t, std::string>, int> serialUses;
     for (const auto& device : devices)
         if (isSafeSerial(device.serial))
-            ++serialUses[{device.vendorId, device.productId, *device.serial}];
+            ++serialUses[{ device.vendorId, device.productId, *device.serial }];
 
     std::vector<std::string> instances;
     for (const auto& device : devices) {
-        const bool uniqueSerial = isSafeSerial(device.serial)
-            && serialUses[{device.vendorId, device.productId, *device.serial}] == 1;
+        const bool uniqueSerial
+            = isSafeSerial(device.serial) && serialUses[{ device.vendorId, device.productId, *device.serial }] == 1;
         instances.push_back(uniqueSerial ? *device.serial : placeInstance(device.sysName));
     }
     return instances;
@@ -60,8 +60,8 @@ std::vector<std::string> instancesOf(const std::vector<UsbDevice>& devices)
 // leaves the class to them, or declares interface association (EF/02/01).
 bool isComposite(const UsbDevice& device)
 {
-    const bool associated = device.deviceClass == 0xEF && device.deviceSubClass == 0x02
-        && device.deviceProtocol == 0x01;
+    const bool associated
+        = device.deviceClass == 0xEF && device.deviceSubClass == 0x02 && device.deviceProtocol == 0x01;
     return device.interfaceCount > 1 && (device.deviceClass == PerInterfaceClass || associated);
 }
 
@@ -118,7 +118,7 @@ std::vector<NamedPort> namePorts(const UsbTree& tree, const std::vector<std::str
         std::string name = nameOf(*tty, instance);
         if (sharing[name] > 1)
             name = nameOf(*tty, instance + "&" + std::to_string(numbered[name]++));
-        ports.push_back({std::move(name), tty->ttyName});
+        ports.push_back({ std::move(name), tty->ttyName });
     }
     return ports;
 }

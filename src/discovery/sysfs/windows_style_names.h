@@ -14,7 +14,7 @@
 // interface and tty name, added to the instance.
 #pragma once
 
-#include "usb_tree.h"
+#include "discovery/sysfs/usb_tree.h"
 
 #include <string>
 #include <string_view>
@@ -28,8 +28,8 @@ struct NamedPort {
 };
 
 struct DeviceNames {
-    std::vector<std::string> devices;   // sorted
-    std::vector<NamedPort> ports;       // sorted by name
+    std::vector<std::string> devices; // sorted
+    std::vector<NamedPort> ports;     // sorted by name
 };
 
 DeviceNames nameDevices(const UsbTree& tree);

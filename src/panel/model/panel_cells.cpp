@@ -1,4 +1,4 @@
-#include "panel_cells.h"
+#include "panel/model/panel_cells.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -8,8 +8,9 @@ namespace korvan::panel {
 
 const PanelCell& cellOfButton(int button)
 {
-    const auto it = std::find_if(PanelCells.begin(), PanelCells.end(),
-        [button](const PanelCell& cell) { return cell.onButton == button || cell.offButton == button; });
+    const auto it = std::find_if(PanelCells.begin(), PanelCells.end(), [button](const PanelCell& cell) {
+        return cell.onButton == button || cell.offButton == button;
+    });
     if (it == PanelCells.end())
         throw std::out_of_range("no button " + std::to_string(button));
     return *it;
@@ -17,17 +18,15 @@ const PanelCell& cellOfButton(int button)
 
 const PanelCell& cellOfImage(int image)
 {
-    const auto it = std::find_if(PanelCells.begin(), PanelCells.end(),
-        [image](const PanelCell& cell) { return cell.closedImage == image || cell.openImage == image; });
+    const auto it = std::find_if(PanelCells.begin(), PanelCells.end(), [image](const PanelCell& cell) {
+        return cell.closedImage == image || cell.openImage == image;
+    });
     if (it == PanelCells.end())
         throw std::out_of_range("no image " + std::to_string(image));
     return *it;
 }
 
-const core::AdapterLine& lineOf(const PanelCell& cell)
-{
-    return core::lineOfBit(cell.bit);
-}
+const core::AdapterLine& lineOf(const PanelCell& cell) { return core::lineOfBit(cell.bit); }
 
 ButtonAction actionOfButton(int button)
 {

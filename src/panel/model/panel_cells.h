@@ -6,7 +6,7 @@
 // button can only switch the line whose cell it stands in.
 #pragma once
 
-#include "adapter_lines.h"
+#include "core/adapter_lines.h"
 
 #include <array>
 #include <cstdint>

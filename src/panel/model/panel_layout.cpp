@@ -1,4 +1,4 @@
-#include "panel_layout.h"
+#include "panel/model/panel_layout.h"
 
 #include "panel/pictures/line_pictures.h"
 
@@ -18,11 +18,30 @@ struct Place {
 // Left column buttons at x 8 and pictures at x 112, right column at 200 and
 // 304; rows start at y 8, 104 and 200, the OFF button 48 px under the ON
 // button and the picture 4 px under it.
-constexpr std::array<Place, 12> ButtonPlaces { { { 8, 8 }, { 8, 56 }, { 8, 104 }, { 8, 152 }, { 8, 200 },
-    { 8, 248 }, { 200, 104 }, { 200, 152 }, { 200, 200 }, { 200, 248 }, { 200, 8 }, { 200, 56 } } };
-constexpr std::array<Place, 12> ImagePlaces { { { 112, 12 }, { 112, 12 }, { 112, 108 }, { 112, 108 },
-    { 112, 204 }, { 112, 204 }, { 304, 108 }, { 304, 108 }, { 304, 204 }, { 304, 204 }, { 304, 12 },
-    { 304, 12 } } };
+constexpr std::array<Place, 12> ButtonPlaces { { { 8, 8 },
+                                                 { 8, 56 },
+                                                 { 8, 104 },
+                                                 { 8, 152 },
+                                                 { 8, 200 },
+                                                 { 8, 248 },
+                                                 { 200, 104 },
+                                                 { 200, 152 },
+                                                 { 200, 200 },
+                                                 { 200, 248 },
+                                                 { 200, 8 },
+                                                 { 200, 56 } } };
+constexpr std::array<Place, 12> ImagePlaces { { { 112, 12 },
+                                                { 112, 12 },
+                                                { 112, 108 },
+                                                { 112, 108 },
+                                                { 112, 204 },
+                                                { 112, 204 },
+                                                { 304, 108 },
+                                                { 304, 108 },
+                                                { 304, 204 },
+                                                { 304, 204 },
+                                                { 304, 12 },
+                                                { 304, 12 } } };
 constexpr int ButtonWidth = 89;
 constexpr int ButtonHeight = 41;
 
@@ -40,10 +59,7 @@ Rect scaledRect(const Place& place, int width, int height, int dpi)
 
 } // namespace
 
-int scaled(int designPixels, int dpi)
-{
-    return (designPixels * dpi + DesignDpi / 2) / DesignDpi;
-}
+int scaled(int designPixels, int dpi) { return (designPixels * dpi + DesignDpi / 2) / DesignDpi; }
 
 Rect buttonRect(int button, int dpi)
 {
@@ -55,10 +71,7 @@ Rect imageRect(int image, int dpi)
     return scaledRect(placeOf(ImagePlaces, image, "image"), pictures::TileWidth, pictures::TileHeight, dpi);
 }
 
-int pictureScale(int dpi)
-{
-    return std::max(1, dpi / DesignDpi);
-}
+int pictureScale(int dpi) { return std::max(1, dpi / DesignDpi); }
 
 Rect pictureInTile(int dpi)
 {
@@ -66,7 +79,7 @@ Rect pictureInTile(int dpi)
     const int width = pictures::TileWidth * factor;
     const int height = pictures::TileHeight * factor;
     return { (scaled(pictures::TileWidth, dpi) - width) / 2, (scaled(pictures::TileHeight, dpi) - height) / 2, width,
-        height };
+             height };
 }
 
 } // namespace korvan::panel

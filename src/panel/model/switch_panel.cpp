@@ -1,8 +1,8 @@
-#include "switch_panel.h"
+#include "panel/model/switch_panel.h"
 
-#include "adapter_lines.h"
-#include "panel_cells.h"
-#include "switch_cycle.h"
+#include "core/adapter_lines.h"
+#include "panel/model/panel_cells.h"
+#include "core/switch_cycle.h"
 
 #include <span>
 
@@ -54,8 +54,8 @@ void SwitchPanel::BUTON(std::uint8_t SwitchOn, std::uint8_t PinBit)
         controls_.setButtonEnabled(button, false);
     controls_.showNow();
 
-    const core::SwitchOutcome outcome = core::runSwitchCycle(link_, MainPort,
-        [&](std::uint8_t current) { return core::switchedMask(current, SwitchOn != 0, PinBit); });
+    const core::SwitchOutcome outcome = core::runSwitchCycle(
+        link_, MainPort, [&](std::uint8_t current) { return core::switchedMask(current, SwitchOn != 0, PinBit); });
     StatusUpdate(outcome.after);
 }
 

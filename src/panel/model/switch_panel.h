@@ -10,8 +10,8 @@
 // outgoing picture is always hidden before its partner shows.
 #pragma once
 
-#include "adapter_link.h"
-#include "identification.h"
+#include "link/adapter_link.h"
+#include "core/identification.h"
 
 #include <cstdint>
 #include <optional>

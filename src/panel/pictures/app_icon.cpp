@@ -1,4 +1,4 @@
-#include "app_icon.h"
+#include "panel/pictures/app_icon.h"
 
 #include <array>
 #include <cmath>
@@ -12,7 +12,7 @@ namespace {
 constexpr double RimInner = 0.86;
 constexpr double CentreDot = 0.20;
 constexpr double SectorsStart = 0.32;
-constexpr std::array EdgeRadii{1.0, RimInner, SectorsStart, CentreDot};
+constexpr std::array EdgeRadii { 1.0, RimInner, SectorsStart, CentreDot };
 
 // The sectors are 60 degrees wide around these unit directions (up, lower
 // left, lower right): a point lies in one when its direction is within 30
@@ -23,10 +23,10 @@ struct Direction {
     double u;
     double v;
 };
-constexpr std::array<Direction, 3> SectorDirections{{{0.0, 1.0}, {-Cos30, -0.5}, {Cos30, -0.5}}};
+constexpr std::array<Direction, 3> SectorDirections { { { 0.0, 1.0 }, { -Cos30, -0.5 }, { Cos30, -0.5 } } };
 // The sectors' sides lie on three lines through the centre, at 0, 60 and 120
 // degrees; each is given by its unit normal.
-constexpr std::array<Direction, 3> SideNormals{{{0.0, 1.0}, {-Cos30, 0.5}, {-Cos30, -0.5}}};
+constexpr std::array<Direction, 3> SideNormals { { { 0.0, 1.0 }, { -Cos30, 0.5 }, { -Cos30, -0.5 } } };
 
 constexpr int SamplesPerSide = 8;
 
@@ -89,9 +89,14 @@ Coverage sample(int x, int y, int size)
             const double px = x + (sx + 0.5) / SamplesPerSide;
             const double py = y + (sy + 0.5) / SamplesPerSide;
             switch (inkAt((px - radius) / radius, (radius - py) / radius)) {
-            case Ink::Black: ++coverage.black; break;
-            case Ink::Yellow: ++coverage.yellow; break;
-            case Ink::None: break;
+            case Ink::Black:
+                ++coverage.black;
+                break;
+            case Ink::Yellow:
+                ++coverage.yellow;
+                break;
+            case Ink::None:
+                break;
             }
         }
     }
@@ -117,7 +122,7 @@ Rgba smoothedColour(const Coverage& coverage)
     // Straight alpha: the colour is that of the inked part alone.
     const auto yellowLevel = static_cast<std::uint8_t>(std::lround(255.0 * coverage.yellow / coverage.inked()));
     const auto alpha = static_cast<std::uint8_t>(std::lround(255.0 * coverage.inked() / SampleCount));
-    return {yellowLevel, yellowLevel, 0, alpha};
+    return { yellowLevel, yellowLevel, 0, alpha };
 }
 
 } // namespace

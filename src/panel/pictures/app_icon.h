@@ -9,7 +9,7 @@
 // they give smoothed edges with partial alpha.
 #pragma once
 
-#include "pixel_buffer.h"
+#include "panel/pictures/pixel_buffer.h"
 
 namespace korvan::pictures {
 
@@ -17,8 +17,8 @@ inline constexpr int ClassicIconSize = 32;
 inline constexpr int MinIconSize = 16;
 inline constexpr int MaxIconSize = 256;
 
-inline constexpr Rgba IconYellow{0xFF, 0xFF, 0x00, 0xFF};
-inline constexpr Rgba IconDarkYellow{0x80, 0x80, 0x00, 0xFF};
+inline constexpr Rgba IconYellow { 0xFF, 0xFF, 0x00, 0xFF };
+inline constexpr Rgba IconDarkYellow { 0x80, 0x80, 0x00, 0xFF };
 
 // A size x size icon. Throws std::invalid_argument outside MinIconSize..MaxIconSize.
 PixelBuffer renderAppIcon(int size);

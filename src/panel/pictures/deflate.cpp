@@ -1,4 +1,4 @@
-#include "deflate.h"
+#include "panel/pictures/deflate.h"
 
 #include <algorithm>
 #include <array>
@@ -13,14 +13,15 @@ constexpr int MaxChain = 64;
 constexpr std::size_t HashBits = 15;
 constexpr std::size_t NoPosition = static_cast<std::size_t>(-1);
 
-constexpr std::array<std::uint16_t, 29> LengthBase { 3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 15, 17, 19, 23, 27, 31, 35,
-    43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258 };
-constexpr std::array<std::uint8_t, 29> LengthExtraBits { 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3,
-    4, 4, 4, 4, 5, 5, 5, 5, 0 };
-constexpr std::array<std::uint16_t, 30> DistanceBase { 1, 2, 3, 4, 5, 7, 9, 13, 17, 25, 33, 49, 65, 97, 129, 193,
-    257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577 };
-constexpr std::array<std::uint8_t, 30> DistanceExtraBits { 0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 8,
-    8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13 };
+constexpr std::array<std::uint16_t, 29> LengthBase { 3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
+                                                     31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258 };
+constexpr std::array<std::uint8_t, 29> LengthExtraBits { 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
+                                                         2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0 };
+constexpr std::array<std::uint16_t, 30> DistanceBase { 1,    2,    3,    4,    5,    7,    9,    13,    17,    25,
+                                                       33,   49,   65,   97,   129,  193,  257,  385,   513,   769,
+                                                       1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577 };
+constexpr std::array<std::uint8_t, 30> DistanceExtraBits { 0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
+                                                           6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13 };
 
 // Bits go out least significant first; Huffman codes are defined most
 // significant bit first, so they are reversed on the way in.
@@ -74,8 +75,8 @@ void literalOrLength(BitWriter& out, std::uint32_t symbol)
 
 void match(BitWriter& out, std::size_t length, std::size_t distance)
 {
-    const auto lengthCode = static_cast<std::size_t>(
-        std::upper_bound(LengthBase.begin(), LengthBase.end(), length) - LengthBase.begin() - 1);
+    const auto lengthCode = static_cast<std::size_t>(std::upper_bound(LengthBase.begin(), LengthBase.end(), length)
+                                                     - LengthBase.begin() - 1);
     literalOrLength(out, static_cast<std::uint32_t>(257 + lengthCode));
     out.bits(static_cast<std::uint32_t>(length - LengthBase[lengthCode]), LengthExtraBits[lengthCode]);
 

@@ -1,4 +1,4 @@
-#include "file_bytes.h"
+#include "panel/pictures/file_bytes.h"
 
 #include <fstream>
 #include <stdexcept>

@@ -1,8 +1,7 @@
-#include "ico_writer.h"
+#include "panel/pictures/ico_writer.h"
 
-#include "file_bytes.h"
-#include "png_writer.h"
-
+#include "panel/pictures/file_bytes.h"
+#include "panel/pictures/png_writer.h"
 
 namespace korvan::pictures {
 namespace {
@@ -49,7 +48,7 @@ std::vector<std::uint8_t> bitmapEntry(const PixelBuffer& image)
     for (int y = size - 1; y >= 0; --y) {
         for (int x = 0; x < size; ++x) {
             const Rgba pixel = image.pixel(x, y);
-            out.insert(out.end(), {pixel.b, pixel.g, pixel.r, pixel.a});
+            out.insert(out.end(), { pixel.b, pixel.g, pixel.r, pixel.a });
         }
     }
     for (int y = size - 1; y >= 0; --y) {
@@ -83,9 +82,9 @@ std::vector<std::uint8_t> encodeIco(const std::vector<PixelBuffer>& images)
     auto offset = static_cast<std::uint32_t>(DirectoryHeaderBytes + DirectoryEntryBytes * images.size());
     for (std::size_t i = 0; i < images.size(); ++i) {
         const auto size = static_cast<std::uint8_t>(images[i].width() % LargestIconSize); // 0 means 256
-        out.insert(out.end(), {size, size, 0, 0}); // width, height, no palette, reserved
-        appendLittleEndian16(out, 1);              // planes
-        appendLittleEndian16(out, 32);             // bits per pixel
+        out.insert(out.end(), { size, size, 0, 0 }); // width, height, no palette, reserved
+        appendLittleEndian16(out, 1);                // planes
+        appendLittleEndian16(out, 32);               // bits per pixel
         appendLittleEndian32(out, static_cast<std::uint32_t>(entries[i].size()));
         appendLittleEndian32(out, offset);
         offset += static_cast<std::uint32_t>(entries[i].size());

@@ -6,7 +6,7 @@
 // expects for the large size.
 #pragma once
 
-#include "pixel_buffer.h"
+#include "panel/pictures/pixel_buffer.h"
 
 #include <cstdint>
 #include <filesystem>

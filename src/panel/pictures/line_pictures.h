@@ -11,7 +11,7 @@
 // high-density screens get the same drawing, sharp.
 #pragma once
 
-#include "pixel_buffer.h"
+#include "panel/pictures/pixel_buffer.h"
 
 namespace korvan::pictures {
 

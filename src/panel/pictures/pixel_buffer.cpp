@@ -1,11 +1,12 @@
-#include "pixel_buffer.h"
+#include "panel/pictures/pixel_buffer.h"
 
 #include <stdexcept>
 
 namespace korvan::pictures {
 
 PixelBuffer::PixelBuffer(int width, int height, Rgba fill)
-    : width_(width), height_(height)
+    : width_(width)
+    , height_(height)
 {
     if (width <= 0 || height <= 0)
         throw std::invalid_argument("PixelBuffer: width and height must be positive");
@@ -18,10 +19,7 @@ PixelBuffer::PixelBuffer(int width, int height, Rgba fill)
     }
 }
 
-bool PixelBuffer::contains(int x, int y) const
-{
-    return x >= 0 && y >= 0 && x < width_ && y < height_;
-}
+bool PixelBuffer::contains(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
 
 std::size_t PixelBuffer::offset(int x, int y) const
 {
@@ -34,7 +32,7 @@ Rgba PixelBuffer::pixel(int x, int y) const
     if (!contains(x, y))
         throw std::out_of_range("PixelBuffer::pixel: outside the image");
     const std::size_t i = offset(x, y);
-    return {bytes_[i], bytes_[i + 1], bytes_[i + 2], bytes_[i + 3]};
+    return { bytes_[i], bytes_[i + 1], bytes_[i + 2], bytes_[i + 3] };
 }
 
 void PixelBuffer::setPixel(int x, int y, Rgba colour)

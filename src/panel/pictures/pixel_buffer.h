@@ -19,9 +19,9 @@ struct Rgba {
     friend bool operator==(Rgba, Rgba) = default;
 };
 
-inline constexpr Rgba Transparent{0, 0, 0, 0};
-inline constexpr Rgba White{255, 255, 255, 255};
-inline constexpr Rgba Black{0, 0, 0, 255};
+inline constexpr Rgba Transparent { 0, 0, 0, 0 };
+inline constexpr Rgba White { 255, 255, 255, 255 };
+inline constexpr Rgba Black { 0, 0, 0, 255 };
 
 class PixelBuffer {
 public:

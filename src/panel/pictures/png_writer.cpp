@@ -1,7 +1,7 @@
-#include "png_writer.h"
+#include "panel/pictures/png_writer.h"
 
-#include "deflate.h"
-#include "file_bytes.h"
+#include "panel/pictures/deflate.h"
+#include "panel/pictures/file_bytes.h"
 
 #include <array>
 #include <span>
@@ -10,11 +10,11 @@
 namespace korvan::pictures {
 namespace {
 
-constexpr std::array<std::uint8_t, 8> Signature{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+constexpr std::array<std::uint8_t, 8> Signature { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n' };
 
 constexpr std::array<std::uint32_t, 256> makeCrcTable()
 {
-    std::array<std::uint32_t, 256> table{};
+    std::array<std::uint32_t, 256> table {};
     for (std::uint32_t n = 0; n < 256; ++n) {
         std::uint32_t c = n;
         for (int k = 0; k < 8; ++k)
@@ -78,7 +78,7 @@ std::vector<std::uint8_t> scanlines(const PixelBuffer& image)
 
 std::vector<std::uint8_t> zlibStream(std::span<const std::uint8_t> raw)
 {
-    std::vector<std::uint8_t> out{0x78, 0x01}; // deflate, 32K window, no preset dictionary
+    std::vector<std::uint8_t> out { 0x78, 0x01 }; // deflate, 32K window, no preset dictionary
     const std::vector<std::uint8_t> compressed = deflate(raw);
     out.insert(out.end(), compressed.begin(), compressed.end());
     appendBigEndian(out, adler32(raw));
@@ -94,7 +94,7 @@ std::vector<std::uint8_t> encodePng(const PixelBuffer& image)
     std::vector<std::uint8_t> header;
     appendBigEndian(header, static_cast<std::uint32_t>(image.width()));
     appendBigEndian(header, static_cast<std::uint32_t>(image.height()));
-    header.insert(header.end(), {8, 6, 0, 0, 0}); // 8 bits, RGBA, deflate, adaptive filters, no interlace
+    header.insert(header.end(), { 8, 6, 0, 0, 0 }); // 8 bits, RGBA, deflate, adaptive filters, no interlace
     appendChunk(png, "IHDR", header);
 
     appendChunk(png, "IDAT", zlibStream(scanlines(image)));
@@ -102,9 +102,6 @@ std::vector<std::uint8_t> encodePng(const PixelBuffer& image)
     return png;
 }
 
-void writePng(const std::filesystem::path& file, const PixelBuffer& image)
-{
-    writeFileBytes(file, encodePng(image));
-}
+void writePng(const std::filesystem::path& file, const PixelBuffer& image) { writeFileBytes(file, encodePng(image)); }
 
 } // namespace korvan::pictures

@@ -4,7 +4,7 @@
 // colours, which it packs well without row filters.
 #pragma once
 
-#include "pixel_buffer.h"
+#include "panel/pictures/pixel_buffer.h"
 
 #include <cstdint>
 #include <filesystem>

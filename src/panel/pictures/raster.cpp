@@ -1,4 +1,4 @@
-#include "raster.h"
+#include "panel/pictures/raster.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,12 +15,12 @@ void fillBox(PixelBuffer& image, Box box, Rgba colour)
 
 void horizontalStroke(PixelBuffer& image, int xFrom, int xTo, int top, Rgba colour)
 {
-    fillBox(image, {std::min(xFrom, xTo), top, std::max(xFrom, xTo), top + StrokeWidth - 1}, colour);
+    fillBox(image, { std::min(xFrom, xTo), top, std::max(xFrom, xTo), top + StrokeWidth - 1 }, colour);
 }
 
 void verticalStroke(PixelBuffer& image, int left, int yFrom, int yTo, Rgba colour)
 {
-    fillBox(image, {left, std::min(yFrom, yTo), left + StrokeWidth - 1, std::max(yFrom, yTo)}, colour);
+    fillBox(image, { left, std::min(yFrom, yTo), left + StrokeWidth - 1, std::max(yFrom, yTo) }, colour);
 }
 
 void slantedStroke(PixelBuffer& image, Point fromBlock, Point toBlock, Rgba colour)
@@ -28,7 +28,7 @@ void slantedStroke(PixelBuffer& image, Point fromBlock, Point toBlock, Rgba colo
     const int dx = toBlock.x - fromBlock.x;
     const int dy = toBlock.y - fromBlock.y;
     if (dx == 0 && dy == 0) {
-        fillBox(image, {fromBlock.x, fromBlock.y, fromBlock.x + 1, fromBlock.y + 1}, colour);
+        fillBox(image, { fromBlock.x, fromBlock.y, fromBlock.x + 1, fromBlock.y + 1 }, colour);
         return;
     }
     // Positions are measured from the centres of the end blocks, and clamped there,
@@ -74,13 +74,13 @@ void capsuleOutline(PixelBuffer& image, Box bounds, int thickness, Rgba colour)
 
 void ring(PixelBuffer& image, Point topLeft, Rgba colour)
 {
-    capsuleOutline(image, {topLeft.x, topLeft.y, topLeft.x + RingDiameter - 1, topLeft.y + RingDiameter - 1},
+    capsuleOutline(image, { topLeft.x, topLeft.y, topLeft.x + RingDiameter - 1, topLeft.y + RingDiameter - 1 },
                    StrokeWidth, colour);
 }
 
 void dot(PixelBuffer& image, Point topLeft, Rgba colour)
 {
-    capsuleOutline(image, {topLeft.x, topLeft.y, topLeft.x + DotDiameter - 1, topLeft.y + DotDiameter - 1},
+    capsuleOutline(image, { topLeft.x, topLeft.y, topLeft.x + DotDiameter - 1, topLeft.y + DotDiameter - 1 },
                    DotDiameter / 2, colour);
 }
 

@@ -5,7 +5,7 @@
 // horizontal segment for the half-circle-ended frame, so one rule covers both.
 #pragma once
 
-#include "pixel_buffer.h"
+#include "panel/pictures/pixel_buffer.h"
 
 namespace korvan::pictures {
 

@@ -4,8 +4,8 @@
 //
 //   render-ico <file.ico> <size>...
 
-#include "app_icon.h"
-#include "ico_writer.h"
+#include "panel/pictures/app_icon.h"
+#include "panel/pictures/ico_writer.h"
 
 #include <exception>
 #include <iostream>

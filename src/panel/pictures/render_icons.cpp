@@ -4,8 +4,8 @@
 //
 //   render-icons <theme-folder> <icon-name> <size>...
 
-#include "app_icon.h"
-#include "png_writer.h"
+#include "panel/pictures/app_icon.h"
+#include "panel/pictures/png_writer.h"
 
 #include <exception>
 #include <filesystem>

@@ -6,8 +6,8 @@
 // white ground, which is the only ground the pictures have.
 #pragma once
 
-#include "pixel_buffer.h"
-#include "raster.h"
+#include "panel/pictures/pixel_buffer.h"
+#include "panel/pictures/raster.h"
 
 #include <string_view>
 

@@ -1,4 +1,4 @@
-#include "accessible_names.h"
+#include "panel/win32/accessible_names.h"
 
 #include <initguid.h> // the service's class and property identifiers are defined here
 #include <oleacc.h>
@@ -20,7 +20,7 @@ AccessibleNames::AccessibleNames()
 {
     comStarted_ = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
     if (FAILED(CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER, IID_IAccPropServices,
-            reinterpret_cast<void**>(&services_))))
+                                reinterpret_cast<void**>(&services_))))
         services_ = nullptr;
 }
 
@@ -40,8 +40,8 @@ void AccessibleNames::name(HWND control, const std::string& name)
 {
     if (!services_)
         return;
-    if (SUCCEEDED(services_->SetHwndPropStr(control, OBJID_CLIENT, CHILDID_SELF, PROPID_ACC_NAME,
-            widened(name).c_str())))
+    if (SUCCEEDED(
+            services_->SetHwndPropStr(control, OBJID_CLIENT, CHILDID_SELF, PROPID_ACC_NAME, widened(name).c_str())))
         named_.push_back(control);
 }
 

@@ -1,4 +1,4 @@
-#include "desk_controls.h"
+#include "panel/win32/desk_controls.h"
 
 namespace korvan::panel::win32 {
 namespace {
@@ -7,7 +7,7 @@ HWND createChild(HWND parent, const char* className, const std::string& text, DW
 {
     const auto instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(parent, GWLP_HINSTANCE));
     return CreateWindowExA(0, className, text.c_str(), WS_CHILD | style, 0, 0, 0, 0, parent,
-        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
+                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
 }
 
 void move(HWND hwnd, const Rect& rect)
@@ -28,15 +28,9 @@ void PushButton::place(const Rect& rect, HFONT font)
     SendMessageA(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
 }
 
-void PushButton::setEnabled(bool enabled)
-{
-    EnableWindow(hwnd_, enabled ? TRUE : FALSE);
-}
+void PushButton::setEnabled(bool enabled) { EnableWindow(hwnd_, enabled ? TRUE : FALSE); }
 
-bool PushButton::enabled() const
-{
-    return IsWindowEnabled(hwnd_) != FALSE;
-}
+bool PushButton::enabled() const { return IsWindowEnabled(hwnd_) != FALSE; }
 
 void Picture::create(HWND parent, int id, const std::string& description)
 {
@@ -51,10 +45,7 @@ void Picture::place(const Rect& tile, GdiObject<HBITMAP> bitmap, const Rect& dra
     InvalidateRect(hwnd_, nullptr, FALSE);
 }
 
-void Picture::setVisible(bool visible)
-{
-    ShowWindow(hwnd_, visible ? SW_SHOWNA : SW_HIDE);
-}
+void Picture::setVisible(bool visible) { ShowWindow(hwnd_, visible ? SW_SHOWNA : SW_HIDE); }
 
 void Picture::draw(const DRAWITEMSTRUCT& item) const
 {

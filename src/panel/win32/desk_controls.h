@@ -7,8 +7,8 @@
 // fills the rest of the tile with the pictures' white ground.
 #pragma once
 
-#include "panel_layout.h"
-#include "gdi_object.h"
+#include "panel/model/panel_layout.h"
+#include "panel/win32/gdi_object.h"
 
 #include <windows.h>
 

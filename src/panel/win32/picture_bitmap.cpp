@@ -1,4 +1,4 @@
-#include "picture_bitmap.h"
+#include "panel/win32/picture_bitmap.h"
 
 namespace korvan::panel::win32 {
 

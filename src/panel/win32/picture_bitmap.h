@@ -4,7 +4,7 @@
 // as holes, wine would not, and the pictures have none meant as holes).
 #pragma once
 
-#include "gdi_object.h"
+#include "panel/win32/gdi_object.h"
 #include "panel/pictures/pixel_buffer.h"
 
 #include <windows.h>

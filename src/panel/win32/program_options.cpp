@@ -1,7 +1,7 @@
-#include "program_options.h"
+#include "panel/win32/program_options.h"
 
 #include "korvan_version.h"
-#include "startup_decision.h"
+#include "core/startup_decision.h"
 
 #include <windows.h>
 
@@ -35,7 +35,8 @@ void report(DWORD standardHandle, const std::string& text)
     if (writeTo(standardHandle, text))
         return;
     if (AttachConsole(ATTACH_PARENT_PROCESS)) {
-        const HANDLE console = CreateFileA("CONOUT$", GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+        const HANDLE console
+            = CreateFileA("CONOUT$", GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
         if (console != INVALID_HANDLE_VALUE) {
             DWORD written = 0;
             WriteFile(console, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
@@ -69,7 +70,8 @@ ProgramOptions parseProgramOptions(int argc, char** argv)
             options.port = std::string(argument.substr(PortPrefix.size()));
         } else {
             options.action = ProgramOptions::Action::Error;
-            options.error = argument == "--port" ? "Missing value after '--port'." : "Unknown option '" + std::string(argument) + "'.";
+            options.error = argument == "--port" ? "Missing value after '--port'."
+                                                 : "Unknown option '" + std::string(argument) + "'.";
             return options;
         }
     }

@@ -2,10 +2,10 @@
 // it find the adapter, and shows it only when start-up succeeded. Without
 // arguments the program always discovers the adapter itself; --port names the
 // one port to try instead. The exit status is 0 whatever start-up found.
-#include "device_registry.h"
-#include "identification.h"
-#include "program_options.h"
-#include "tform1.h"
+#include "discovery/device_registry.h"
+#include "core/identification.h"
+#include "panel/win32/program_options.h"
+#include "panel/win32/tform1.h"
 
 #include <commctrl.h>
 #include <windows.h>

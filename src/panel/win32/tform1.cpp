@@ -1,8 +1,8 @@
-#include "tform1.h"
+#include "panel/win32/tform1.h"
 
 #include "panel/pictures/line_pictures.h"
-#include "panel_cells.h"
-#include "picture_bitmap.h"
+#include "panel/model/panel_cells.h"
+#include "panel/win32/picture_bitmap.h"
 
 #include <string>
 
@@ -25,9 +25,9 @@ void registerWindowClass(HINSTANCE instance, WNDPROC procedure)
     windowClass.lpfnWndProc = procedure;
     windowClass.hInstance = instance;
     windowClass.hIcon = static_cast<HICON>(LoadImageA(instance, "MAINICON", IMAGE_ICON, GetSystemMetrics(SM_CXICON),
-        GetSystemMetrics(SM_CYICON), LR_DEFAULTCOLOR));
-    windowClass.hIconSm = static_cast<HICON>(LoadImageA(instance, "MAINICON", IMAGE_ICON,
-        GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
+                                                      GetSystemMetrics(SM_CYICON), LR_DEFAULTCOLOR));
+    windowClass.hIconSm = static_cast<HICON>(LoadImageA(instance, "MAINICON", IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                                                        GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
     windowClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
     windowClass.lpszClassName = WindowClassName;
@@ -37,8 +37,8 @@ void registerWindowClass(HINSTANCE instance, WNDPROC procedure)
 GdiObject<HFONT> buttonFontAt(UINT dpi)
 {
     return GdiObject<HFONT>(CreateFontA(-scaled(ButtonFontPixels, static_cast<int>(dpi)), 0, 0, 0, FW_BOLD, FALSE,
-        FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-        DEFAULT_PITCH | FF_SWISS, "Arial"));
+                                        FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                                        DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, "Arial"));
 }
 
 // Input that arrived while an exchange held the thread was aimed at disabled
@@ -46,8 +46,10 @@ GdiObject<HFONT> buttonFontAt(UINT dpi)
 void dropInputQueuedWhileBusy()
 {
     MSG pending;
-    while (PeekMessageA(&pending, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE)) { }
-    while (PeekMessageA(&pending, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE)) { }
+    while (PeekMessageA(&pending, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE)) {
+    }
+    while (PeekMessageA(&pending, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE)) {
+    }
 }
 
 } // namespace
@@ -63,8 +65,9 @@ TForm1::TForm1(HINSTANCE instance, DiscoveryStep discover)
     MONITORINFO monitor {};
     monitor.cbSize = sizeof(monitor);
     GetMonitorInfoA(MonitorFromPoint(origin, MONITOR_DEFAULTTOPRIMARY), &monitor);
-    CreateWindowExA(FrameExStyle, WindowClassName, std::string(core::DesignCaption).c_str(), FrameStyle, monitor.rcWork.left,
-        monitor.rcWork.top, ClientWidth, ClientHeight, nullptr, nullptr, instance, this);
+    CreateWindowExA(FrameExStyle, WindowClassName, std::string(core::DesignCaption).c_str(), FrameStyle,
+                    monitor.rcWork.left, monitor.rcWork.top, ClientWidth, ClientHeight, nullptr, nullptr, instance,
+                    this);
     if (!hwnd_)
         return; // no window system: handle() tells
     dpi_ = GetDpiForWindow(hwnd_);
@@ -96,8 +99,8 @@ void TForm1::layOut()
     buttonFont_ = buttonFontAt(dpi_);
     for (int n = 1; n <= 12; ++n) {
         buttons_[static_cast<std::size_t>(n - 1)].place(buttonRect(n, dpi), buttonFont_.get());
-        images_[static_cast<std::size_t>(n - 1)].place(imageRect(n, dpi),
-            opaqueBitmap(pictures::renderLinePicture(n, pictureScale(dpi))), pictureInTile(dpi));
+        images_[static_cast<std::size_t>(n - 1)].place(
+            imageRect(n, dpi), opaqueBitmap(pictures::renderLinePicture(n, pictureScale(dpi))), pictureInTile(dpi));
     }
 }
 
@@ -107,7 +110,7 @@ void TForm1::fitFrameToClient()
     RECT frame { 0, 0, scaled(ClientWidth, dpi), scaled(ClientHeight, dpi) };
     AdjustWindowRectExForDpi(&frame, FrameStyle, FALSE, FrameExStyle, dpi_);
     SetWindowPos(hwnd_, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
-        SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 bool TForm1::FormCreate()
@@ -132,10 +135,7 @@ void TForm1::showStartupFailure(const core::StartupOutcome& outcome)
     MessageBoxA(nullptr, text.c_str(), core::ApplicationTitle, MB_OK);
 }
 
-void TForm1::ButtonClick(int button)
-{
-    panel_.click(button);
-}
+void TForm1::ButtonClick(int button) { panel_.click(button); }
 
 void TForm1::show(int showCommand)
 {
@@ -149,7 +149,7 @@ void TForm1::show(int showCommand)
     const int width = frame.right - frame.left;
     const int height = frame.bottom - frame.top;
     SetWindowPos(hwnd_, nullptr, work.left + (work.right - work.left - width) / 2,
-        work.top + (work.bottom - work.top - height) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+                 work.top + (work.bottom - work.top - height) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     ShowWindow(hwnd_, showCommand);
     UpdateWindow(hwnd_);
 }
@@ -189,10 +189,7 @@ void TForm1::setImageVisible(int image, bool visible)
     images_.at(static_cast<std::size_t>(image - 1)).setVisible(visible);
 }
 
-void TForm1::showNow()
-{
-    RedrawWindow(hwnd_, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
-}
+void TForm1::showNow() { RedrawWindow(hwnd_, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN); }
 
 LRESULT CALLBACK TForm1::windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -250,7 +247,7 @@ LRESULT TForm1::handleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
         dpi_ = HIWORD(wParam);
         const auto& suggested = *reinterpret_cast<const RECT*>(lParam);
         SetWindowPos(hwnd_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
-            suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+                     suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
         layOut();
         InvalidateRect(hwnd_, nullptr, TRUE);
         return 0;

@@ -9,13 +9,13 @@
 // the layout in step with the display density (see panel_layout.h).
 #pragma once
 
-#include "accessible_names.h"
-#include "adapter_link.h"
-#include "desk_controls.h"
-#include "gdi_object.h"
-#include "identification.h"
-#include "startup_decision.h"
-#include "switch_panel.h"
+#include "panel/win32/accessible_names.h"
+#include "link/adapter_link.h"
+#include "panel/win32/desk_controls.h"
+#include "panel/win32/gdi_object.h"
+#include "core/identification.h"
+#include "core/startup_decision.h"
+#include "panel/model/switch_panel.h"
 
 #include <windows.h>
 

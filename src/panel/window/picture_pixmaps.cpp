@@ -1,4 +1,4 @@
-#include "picture_pixmaps.h"
+#include "panel/window/picture_pixmaps.h"
 
 #include "panel/pictures/app_icon.h"
 #include "panel/pictures/line_pictures.h"
@@ -10,8 +10,7 @@ namespace {
 
 QPixmap pixmapOf(const pictures::PixelBuffer& buffer)
 {
-    const QImage view(buffer.data(), buffer.width(), buffer.height(), buffer.bytesPerLine(),
-        QImage::Format_RGBA8888);
+    const QImage view(buffer.data(), buffer.width(), buffer.height(), buffer.bytesPerLine(), QImage::Format_RGBA8888);
     return QPixmap::fromImage(view.copy());
 }
 

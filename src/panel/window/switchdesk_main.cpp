@@ -3,12 +3,12 @@
 // discovers the adapter itself; --port names the one port to try instead.
 // Closed by a signal in the middle of a click, it still puts the port back as
 // it found it.
-#include "device_registry.h"
-#include "identification.h"
+#include "discovery/device_registry.h"
+#include "core/identification.h"
 #include "korvan_version.h"
-#include "picture_pixmaps.h"
-#include "port_release.h"
-#include "tform1.h"
+#include "panel/window/picture_pixmaps.h"
+#include "link/port_release.h"
+#include "panel/window/tform1.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -47,7 +47,8 @@ void centreOnScreen(QWidget& window)
 }
 
 const QCommandLineOption portOption(QStringLiteral("port"),
-    QStringLiteral("Try only this serial port instead of looking for the adapter."), QStringLiteral("device"));
+                                    QStringLiteral("Try only this serial port instead of looking for the adapter."),
+                                    QStringLiteral("device"));
 
 QCommandLineOption exitWhenShownOption()
 {

@@ -1,9 +1,9 @@
-#include "tform1.h"
+#include "panel/window/tform1.h"
 
 #include "panel/pictures/line_pictures.h"
-#include "panel_cells.h"
-#include "panel_layout.h"
-#include "picture_pixmaps.h"
+#include "panel/model/panel_cells.h"
+#include "panel/model/panel_layout.h"
+#include "panel/window/picture_pixmaps.h"
 
 #include <QApplication>
 #include <QFont>
@@ -27,8 +27,9 @@ QFont buttonFont()
 } // namespace
 
 TForm1::TForm1(DiscoveryStep discover, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-              | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
+    : QWidget(parent,
+              Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                  | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
     , discover_(std::move(discover))
     , panel_(link_, *this)
 {
@@ -77,7 +78,6 @@ void TForm1::buildControls()
     Image1 = images_[0], Image2 = images_[1], Image3 = images_[2], Image4 = images_[3];
     Image5 = images_[4], Image6 = images_[5], Image7 = images_[6], Image8 = images_[7];
     Image9 = images_[8], Image10 = images_[9], Image11 = images_[10], Image12 = images_[11];
-
 }
 
 bool TForm1::FormCreate()
@@ -96,7 +96,7 @@ bool TForm1::FormCreate()
 void TForm1::showStartupFailure(const core::StartupOutcome& outcome)
 {
     QMessageBox box(QMessageBox::NoIcon, QString::fromLatin1(core::ApplicationTitle),
-        QString::fromStdString(outcome.message), QMessageBox::Ok);
+                    QString::fromStdString(outcome.message), QMessageBox::Ok);
     box.setObjectName(QStringLiteral("StartupMessage"));
     // Some desktop styles put a glyph on dialog buttons; this box has none.
     box.button(QMessageBox::Ok)->setIcon(QIcon());
@@ -116,19 +116,10 @@ void TForm1::ButtonClick(int button)
         this->button(button)->setFocus(Qt::OtherFocusReason);
 }
 
-void TForm1::setButtonEnabled(int button, bool enabled)
-{
-    this->button(button)->setEnabled(enabled);
-}
+void TForm1::setButtonEnabled(int button, bool enabled) { this->button(button)->setEnabled(enabled); }
 
-void TForm1::setImageVisible(int image, bool visible)
-{
-    this->image(image)->setVisible(visible);
-}
+void TForm1::setImageVisible(int image, bool visible) { this->image(image)->setVisible(visible); }
 
-void TForm1::showNow()
-{
-    repaint();
-}
+void TForm1::showNow() { repaint(); }
 
 } // namespace korvan::panel

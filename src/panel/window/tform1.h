@@ -6,10 +6,10 @@
 // class applies those decisions to Qt widgets and forwards the clicks.
 #pragma once
 
-#include "adapter_link.h"
-#include "identification.h"
-#include "startup_decision.h"
-#include "switch_panel.h"
+#include "link/adapter_link.h"
+#include "core/identification.h"
+#include "core/startup_decision.h"
+#include "panel/model/switch_panel.h"
 
 #include <QWidget>
 

@@ -1,9 +1,9 @@
 // Discovery from end to end: a device tree in the kernel's shape whose
 // adapter tty node is the simulated adapter's pseudo-terminal.
-#include "adapter_link.h"
-#include "identification.h"
-#include "simulated_adapter.h"
-#include "sysfs_device_registry.h"
+#include "link/adapter_link.h"
+#include "core/identification.h"
+#include "sim/simulated_adapter.h"
+#include "discovery/sysfs/sysfs_device_registry.h"
 #include "sysfs_fixture.h"
 
 #include <gtest/gtest.h>
@@ -25,20 +25,23 @@ void PrintTo(const Variant& c, std::ostream* os) { *os << c.name; }
 
 const Variant variants[] {
     { "Bridge", "ttyUSB0",
-        [](SysfsFixture& sys) {
-            sys.addUsbDevice({ .sysName = "1-2", .idVendor = "0403", .idProduct = "6001", .serial = "KV01" });
-            sys.addPortTty("1-2", 0, "ttyUSB0");
-        } },
+      [](SysfsFixture& sys) {
+          sys.addUsbDevice({ .sysName = "1-2", .idVendor = "0403", .idProduct = "6001", .serial = "KV01" });
+          sys.addPortTty("1-2", 0, "ttyUSB0");
+      } },
     { "Hub", "ttyACM0",
-        [](SysfsFixture& sys) {
-            sys.addUsbDevice({ .sysName = "1-1", .idVendor = "1a86", .idProduct = "8091", .deviceClass = "09" });
-            sys.addUsbDevice({ .sysName = "1-1.1", .idVendor = "1a86", .idProduct = "55d3", .deviceClass = "02",
-                .interfaceCount = 2 });
-            sys.addInterfaceTty("1-1.1", 0, "ttyACM0");
-            sys.addUsbDevice({ .sysName = "1-1.2", .idVendor = "1a86", .idProduct = "55d2", .interfaceCount = 4 });
-            sys.addInterfaceTty("1-1.2", 0, "ttyVND0");
-            sys.addInterfaceTty("1-1.2", 2, "ttyVND1");
-        } },
+      [](SysfsFixture& sys) {
+          sys.addUsbDevice({ .sysName = "1-1", .idVendor = "1a86", .idProduct = "8091", .deviceClass = "09" });
+          sys.addUsbDevice({ .sysName = "1-1.1",
+                             .idVendor = "1a86",
+                             .idProduct = "55d3",
+                             .deviceClass = "02",
+                             .interfaceCount = 2 });
+          sys.addInterfaceTty("1-1.1", 0, "ttyACM0");
+          sys.addUsbDevice({ .sysName = "1-1.2", .idVendor = "1a86", .idProduct = "55d2", .interfaceCount = 4 });
+          sys.addInterfaceTty("1-1.2", 0, "ttyVND0");
+          sys.addInterfaceTty("1-1.2", 2, "ttyVND1");
+      } },
 };
 
 class DiscoveryOnPty : public ::testing::TestWithParam<Variant> {
@@ -86,7 +89,7 @@ TEST_P(DiscoveryOnPty, NamesThePortOfASilentAdapter)
 }
 
 INSTANTIATE_TEST_SUITE_P(Variants, DiscoveryOnPty, ::testing::ValuesIn(variants),
-    [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace korvan::discovery

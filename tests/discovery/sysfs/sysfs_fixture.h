@@ -11,14 +11,14 @@
 namespace korvan::discovery::fixture {
 
 struct UsbDeviceAttributes {
-    std::string sysName;            // "usb1", "1-1", "1-1.2": placed under its hub by name
-    std::string idVendor;           // as the kernel prints it, e.g. "0403"
+    std::string sysName;  // "usb1", "1-1", "1-1.2": placed under its hub by name
+    std::string idVendor; // as the kernel prints it, e.g. "0403"
     std::string idProduct;
     std::string deviceClass = "00";
     std::string deviceSubClass = "00";
     std::string deviceProtocol = "00";
     int interfaceCount = 1;
-    bool configured = true;         // unconfigured devices print no bNumInterfaces
+    bool configured = true; // unconfigured devices print no bNumInterfaces
     std::optional<std::string> serial = std::nullopt;
 };
 

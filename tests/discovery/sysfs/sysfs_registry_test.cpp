@@ -1,7 +1,7 @@
 // Device trees of the adapters and of everything around them, each with the
 // names Windows would list and the ports their COM-port keys lead to.
-#include "device_key_path.h"
-#include "sysfs_device_registry.h"
+#include "discovery/device_key_path.h"
+#include "discovery/sysfs/sysfs_device_registry.h"
 #include "sysfs_fixture.h"
 
 #include <gtest/gtest.h>
@@ -57,137 +57,131 @@ std::string listOf(const std::vector<std::string>& names)
 
 void addBridgeAdapter(SysfsFixture& sys, const std::string& sysName, const std::string& tty, const char* serial)
 {
-    sys.addUsbDevice({.sysName = sysName, .idVendor = "0403", .idProduct = "6001", .serial = serial});
+    sys.addUsbDevice({ .sysName = sysName, .idVendor = "0403", .idProduct = "6001", .serial = serial });
     sys.addPortTty(sysName, 0, tty);
 }
 
 void addHubAdapter(SysfsFixture& sys, const std::string& compositeClass)
 {
-    sys.addUsbDevice({.sysName = "1-1", .idVendor = "1a86", .idProduct = "8091", .deviceClass = "09"});
-    sys.addUsbDevice({.sysName = "1-1.1", .idVendor = "1a86", .idProduct = "55d3", .deviceClass = "02",
-                      .interfaceCount = 2, .serial = "5543012345"});
+    sys.addUsbDevice({ .sysName = "1-1", .idVendor = "1a86", .idProduct = "8091", .deviceClass = "09" });
+    sys.addUsbDevice({ .sysName = "1-1.1",
+                       .idVendor = "1a86",
+                       .idProduct = "55d3",
+                       .deviceClass = "02",
+                       .interfaceCount = 2,
+                       .serial = "5543012345" });
     sys.addInterfaceTty("1-1.1", 0, "ttyACM0");
     const bool associated = compositeClass == "ef";
-    sys.addUsbDevice({.sysName = "1-1.2", .idVendor = "1a86", .idProduct = "55d2", .deviceClass = compositeClass,
-                      .deviceSubClass = associated ? "02" : "00", .deviceProtocol = associated ? "01" : "00",
-                      .interfaceCount = 4});
+    sys.addUsbDevice({ .sysName = "1-1.2",
+                       .idVendor = "1a86",
+                       .idProduct = "55d2",
+                       .deviceClass = compositeClass,
+                       .deviceSubClass = associated ? "02" : "00",
+                       .deviceProtocol = associated ? "01" : "00",
+                       .interfaceCount = 4 });
     sys.addInterfaceTty("1-1.2", 0, "ttyVND0");
     sys.addInterfaceTty("1-1.2", 2, "ttyVND1");
 }
 
 const Scenario hubAdapterScenario(const std::string& title, const std::string& compositeClass)
 {
-    return {title, [compositeClass](SysfsFixture& sys) { addHubAdapter(sys, compositeClass); },
-            {"USB#VID_1A86&PID_55D2#1&1.2#" + Usb,
-             "USB#VID_1A86&PID_55D3#5543012345#" + Usb,
-             "USB#VID_1A86&PID_8091#1&1#" + Usb,
-             "USB#VID_1A86&PID_8091#1&1#" + Hub,
-             "USB#VID_1A86&PID_55D2&MI_00#1&1.2#" + Com,
-             "USB#VID_1A86&PID_55D2&MI_02#1&1.2#" + Com,
-             "USB#VID_1A86&PID_55D3#5543012345#" + Com},
-            {{"USB#VID_1A86&PID_55D2&MI_00#1&1.2#" + Com, "ttyVND0"},
-             {"USB#VID_1A86&PID_55D2&MI_02#1&1.2#" + Com, "ttyVND1"},
-             {"USB#VID_1A86&PID_55D3#5543012345#" + Com, "ttyACM0"}}};
+    return { title,
+             [compositeClass](SysfsFixture& sys) { addHubAdapter(sys, compositeClass); },
+             { "USB#VID_1A86&PID_55D2#1&1.2#" + Usb, "USB#VID_1A86&PID_55D3#5543012345#" + Usb,
+               "USB#VID_1A86&PID_8091#1&1#" + Usb, "USB#VID_1A86&PID_8091#1&1#" + Hub,
+               "USB#VID_1A86&PID_55D2&MI_00#1&1.2#" + Com, "USB#VID_1A86&PID_55D2&MI_02#1&1.2#" + Com,
+               "USB#VID_1A86&PID_55D3#5543012345#" + Com },
+             { { "USB#VID_1A86&PID_55D2&MI_00#1&1.2#" + Com, "ttyVND0" },
+               { "USB#VID_1A86&PID_55D2&MI_02#1&1.2#" + Com, "ttyVND1" },
+               { "USB#VID_1A86&PID_55D3#5543012345#" + Com, "ttyACM0" } } };
 }
 
 const std::vector<Scenario> scenarios = {
-    {"BridgeAdapter",
-     [](SysfsFixture& sys) { addBridgeAdapter(sys, "1-1", "ttyUSB0", "A50285BI"); },
-     {"USB#VID_0403&PID_6001#A50285BI#" + Usb,
-      "USBSERIAL#VID_0403+PID_6001+A50285BI#0000#" + Com},
-     {{"USBSERIAL#VID_0403+PID_6001+A50285BI#0000#" + Com, "ttyUSB0"}}},
+    { "BridgeAdapter",
+      [](SysfsFixture& sys) { addBridgeAdapter(sys, "1-1", "ttyUSB0", "A50285BI"); },
+      { "USB#VID_0403&PID_6001#A50285BI#" + Usb, "USBSERIAL#VID_0403+PID_6001+A50285BI#0000#" + Com },
+      { { "USBSERIAL#VID_0403+PID_6001+A50285BI#0000#" + Com, "ttyUSB0" } } },
 
     hubAdapterScenario("HubAdapterWithInterfaceAssociation", "ef"),
     hubAdapterScenario("HubAdapterWithPerInterfaceClass", "00"),
 
-    {"NoiseAroundNoAdapter",
-     [](SysfsFixture& sys) {
-         sys.addUsbDevice({.sysName = "usb1", .idVendor = "1d6b", .idProduct = "0002", .deviceClass = "09"});
-         sys.addPlatformTty("ttyS0");
-         sys.addVirtualTty("tty1");
-         sys.addLoopingTty("ttyLOOP");
-         sys.addUsbDevice({.sysName = "1-2", .idVendor = "067b", .idProduct = "2303"});
-         sys.addPortTty("1-2", 0, "ttyUSB1");
-         sys.addUsbDevice({.sysName = "1-3", .idVendor = "046d", .idProduct = "c077"});
-         sys.addUsbDevice({.sysName = "1-4", .idVendor = "0403", .idProduct = "6001", .configured = false});
-         sys.addPortTty("1-4", 0, "ttyUSB2");
-     },
-     {"USB#VID_046D&PID_C077#1&3#" + Usb,
-      "USB#VID_067B&PID_2303#1&2#" + Usb,
-      "USB#VID_1D6B&PID_0002#usb1#" + Usb,
-      "USB#VID_1D6B&PID_0002#usb1#" + Hub,
-      "USB#VID_067B&PID_2303#1&2#" + Com},
-     {{"USB#VID_067B&PID_2303#1&2#" + Com, "ttyUSB1"}}},
+    { "NoiseAroundNoAdapter",
+      [](SysfsFixture& sys) {
+          sys.addUsbDevice({ .sysName = "usb1", .idVendor = "1d6b", .idProduct = "0002", .deviceClass = "09" });
+          sys.addPlatformTty("ttyS0");
+          sys.addVirtualTty("tty1");
+          sys.addLoopingTty("ttyLOOP");
+          sys.addUsbDevice({ .sysName = "1-2", .idVendor = "067b", .idProduct = "2303" });
+          sys.addPortTty("1-2", 0, "ttyUSB1");
+          sys.addUsbDevice({ .sysName = "1-3", .idVendor = "046d", .idProduct = "c077" });
+          sys.addUsbDevice({ .sysName = "1-4", .idVendor = "0403", .idProduct = "6001", .configured = false });
+          sys.addPortTty("1-4", 0, "ttyUSB2");
+      },
+      { "USB#VID_046D&PID_C077#1&3#" + Usb, "USB#VID_067B&PID_2303#1&2#" + Usb, "USB#VID_1D6B&PID_0002#usb1#" + Usb,
+        "USB#VID_1D6B&PID_0002#usb1#" + Hub, "USB#VID_067B&PID_2303#1&2#" + Com },
+      { { "USB#VID_067B&PID_2303#1&2#" + Com, "ttyUSB1" } } },
 
     // Clones share serials and some serials would break the key: both fall
     // back to the place on the bus so that every port stays reachable.
-    {"SerialsUnfitForAName",
-     [](SysfsFixture& sys) {
-         addBridgeAdapter(sys, "1-1", "ttyUSB0", "A50285BI");
-         addBridgeAdapter(sys, "1-2", "ttyUSB1", "A50285BI");
-         sys.addUsbDevice({.sysName = "1-3", .idVendor = "067b", .idProduct = "2303", .serial = "AB#{12}"});
-         sys.addPortTty("1-3", 0, "ttyUSB2");
-     },
-     {"USB#VID_0403&PID_6001#1&1#" + Usb,
-      "USB#VID_0403&PID_6001#1&2#" + Usb,
-      "USB#VID_067B&PID_2303#1&3#" + Usb,
-      "USB#VID_067B&PID_2303#1&3#" + Com,
-      "USBSERIAL#VID_0403+PID_6001+1&1#0000#" + Com,
-      "USBSERIAL#VID_0403+PID_6001+1&2#0000#" + Com},
-     {{"USB#VID_067B&PID_2303#1&3#" + Com, "ttyUSB2"},
-      {"USBSERIAL#VID_0403+PID_6001+1&1#0000#" + Com, "ttyUSB0"},
-      {"USBSERIAL#VID_0403+PID_6001+1&2#0000#" + Com, "ttyUSB1"}}},
+    { "SerialsUnfitForAName",
+      [](SysfsFixture& sys) {
+          addBridgeAdapter(sys, "1-1", "ttyUSB0", "A50285BI");
+          addBridgeAdapter(sys, "1-2", "ttyUSB1", "A50285BI");
+          sys.addUsbDevice({ .sysName = "1-3", .idVendor = "067b", .idProduct = "2303", .serial = "AB#{12}" });
+          sys.addPortTty("1-3", 0, "ttyUSB2");
+      },
+      { "USB#VID_0403&PID_6001#1&1#" + Usb, "USB#VID_0403&PID_6001#1&2#" + Usb, "USB#VID_067B&PID_2303#1&3#" + Usb,
+        "USB#VID_067B&PID_2303#1&3#" + Com, "USBSERIAL#VID_0403+PID_6001+1&1#0000#" + Com,
+        "USBSERIAL#VID_0403+PID_6001+1&2#0000#" + Com },
+      { { "USB#VID_067B&PID_2303#1&3#" + Com, "ttyUSB2" },
+        { "USBSERIAL#VID_0403+PID_6001+1&1#0000#" + Com, "ttyUSB0" },
+        { "USBSERIAL#VID_0403+PID_6001+1&2#0000#" + Com, "ttyUSB1" } } },
 
     // A serial spelling the ids discovery looks for must not make a
     // candidate of an unrelated device.
-    {"SerialsSpellingAdapterIds",
-     [](SysfsFixture& sys) {
-         sys.addUsbDevice({.sysName = "1-1", .idVendor = "067b", .idProduct = "2303",
-                           .serial = "VID_0403+PID_6001"});
-         sys.addPortTty("1-1", 0, "ttyUSB0");
-         sys.addUsbDevice({.sysName = "1-2", .idVendor = "10c4", .idProduct = "ea60",
-                           .serial = "VID_1A86&PID_55D3"});
-         sys.addPortTty("1-2", 0, "ttyUSB1");
-     },
-     {"USB#VID_067B&PID_2303#1&1#" + Usb,
-      "USB#VID_10C4&PID_EA60#1&2#" + Usb,
-      "USB#VID_067B&PID_2303#1&1#" + Com,
-      "USB#VID_10C4&PID_EA60#1&2#" + Com},
-     {{"USB#VID_067B&PID_2303#1&1#" + Com, "ttyUSB0"},
-      {"USB#VID_10C4&PID_EA60#1&2#" + Com, "ttyUSB1"}}},
+    { "SerialsSpellingAdapterIds",
+      [](SysfsFixture& sys) {
+          sys.addUsbDevice(
+              { .sysName = "1-1", .idVendor = "067b", .idProduct = "2303", .serial = "VID_0403+PID_6001" });
+          sys.addPortTty("1-1", 0, "ttyUSB0");
+          sys.addUsbDevice(
+              { .sysName = "1-2", .idVendor = "10c4", .idProduct = "ea60", .serial = "VID_1A86&PID_55D3" });
+          sys.addPortTty("1-2", 0, "ttyUSB1");
+      },
+      { "USB#VID_067B&PID_2303#1&1#" + Usb, "USB#VID_10C4&PID_EA60#1&2#" + Usb, "USB#VID_067B&PID_2303#1&1#" + Com,
+        "USB#VID_10C4&PID_EA60#1&2#" + Com },
+      { { "USB#VID_067B&PID_2303#1&1#" + Com, "ttyUSB0" }, { "USB#VID_10C4&PID_EA60#1&2#" + Com, "ttyUSB1" } } },
 
     // Every tty is reachable: two interfaces of a device not split into
     // them, and two ports on one interface of a composite device.
-    {"SeveralTtysOnOneDevice",
-     [](SysfsFixture& sys) {
-         sys.addUsbDevice({.sysName = "1-1", .idVendor = "067b", .idProduct = "2304", .deviceClass = "ff",
-                           .interfaceCount = 2, .serial = "PL1"});
-         sys.addInterfaceTty("1-1", 0, "ttyUSB0");
-         sys.addInterfaceTty("1-1", 1, "ttyUSB1");
-         sys.addUsbDevice({.sysName = "1-2", .idVendor = "0403", .idProduct = "6001", .interfaceCount = 1});
-         sys.addPortTty("1-2", 0, "ttyUSB2");
-         sys.addPortTty("1-2", 0, "ttyUSB3");
-     },
-     {"USB#VID_0403&PID_6001#1&2#" + Usb,
-      "USB#VID_067B&PID_2304#PL1#" + Usb,
-      "USB#VID_067B&PID_2304#PL1&0#" + Com,
-      "USB#VID_067B&PID_2304#PL1&1#" + Com,
-      "USBSERIAL#VID_0403+PID_6001+1&2&0#0000#" + Com,
-      "USBSERIAL#VID_0403+PID_6001+1&2&1#0000#" + Com},
-     {{"USB#VID_067B&PID_2304#PL1&0#" + Com, "ttyUSB0"},
-      {"USB#VID_067B&PID_2304#PL1&1#" + Com, "ttyUSB1"},
-      {"USBSERIAL#VID_0403+PID_6001+1&2&0#0000#" + Com, "ttyUSB2"},
-      {"USBSERIAL#VID_0403+PID_6001+1&2&1#0000#" + Com, "ttyUSB3"}}},
+    { "SeveralTtysOnOneDevice",
+      [](SysfsFixture& sys) {
+          sys.addUsbDevice({ .sysName = "1-1",
+                             .idVendor = "067b",
+                             .idProduct = "2304",
+                             .deviceClass = "ff",
+                             .interfaceCount = 2,
+                             .serial = "PL1" });
+          sys.addInterfaceTty("1-1", 0, "ttyUSB0");
+          sys.addInterfaceTty("1-1", 1, "ttyUSB1");
+          sys.addUsbDevice({ .sysName = "1-2", .idVendor = "0403", .idProduct = "6001", .interfaceCount = 1 });
+          sys.addPortTty("1-2", 0, "ttyUSB2");
+          sys.addPortTty("1-2", 0, "ttyUSB3");
+      },
+      { "USB#VID_0403&PID_6001#1&2#" + Usb, "USB#VID_067B&PID_2304#PL1#" + Usb, "USB#VID_067B&PID_2304#PL1&0#" + Com,
+        "USB#VID_067B&PID_2304#PL1&1#" + Com, "USBSERIAL#VID_0403+PID_6001+1&2&0#0000#" + Com,
+        "USBSERIAL#VID_0403+PID_6001+1&2&1#0000#" + Com },
+      { { "USB#VID_067B&PID_2304#PL1&0#" + Com, "ttyUSB0" },
+        { "USB#VID_067B&PID_2304#PL1&1#" + Com, "ttyUSB1" },
+        { "USBSERIAL#VID_0403+PID_6001+1&2&0#0000#" + Com, "ttyUSB2" },
+        { "USBSERIAL#VID_0403+PID_6001+1&2&1#0000#" + Com, "ttyUSB3" } } },
 
-    {"EmptyTree", [](SysfsFixture&) {}, {}, {}},
+    { "EmptyTree", [](SysfsFixture&) {}, {}, {} },
 };
 
-void PrintTo(const Scenario& scenario, std::ostream* out)
-{
-    *out << scenario.title;
-}
+void PrintTo(const Scenario& scenario, std::ostream* out) { *out << scenario.title; }
 
-class SysfsScenarioTest : public ::testing::TestWithParam<Scenario> {};
+class SysfsScenarioTest : public ::testing::TestWithParam<Scenario> { };
 
 TEST_P(SysfsScenarioTest, ListsNamesAndLeadsKeysToPorts)
 {
@@ -261,16 +255,16 @@ TEST(SysfsDeviceRegistryTest, PortNamesAreCharacterDevicesInsideTheDeviceFolder)
     const SysfsDeviceRegistry registry(sys.sysRoot(), dev);
 
     const std::vector<std::pair<std::string, bool>> cases = {
-        {(dev / "ttyPTY").string(), true},
-        {(dev / "serial/by-id/adapter").string(), true},
-        {(dev / "plain").string(), false},
-        {(dev / "missing").string(), false},
-        {dev.string(), false},
-        {slave.string(), false},
-        {(dev / "../outside/ttyPTY").string(), false},
-        {dev.string() + "2/ttyPTY", false},
-        {"ttyPTY", false},
-        {"", false},
+        { (dev / "ttyPTY").string(), true },
+        { (dev / "serial/by-id/adapter").string(), true },
+        { (dev / "plain").string(), false },
+        { (dev / "missing").string(), false },
+        { dev.string(), false },
+        { slave.string(), false },
+        { (dev / "../outside/ttyPTY").string(), false },
+        { dev.string() + "2/ttyPTY", false },
+        { "ttyPTY", false },
+        { "", false },
     };
     for (const auto& [value, expected] : cases)
         EXPECT_EQ(registry.isPortName(value), expected) << value;

@@ -34,19 +34,19 @@ TEST_P(AppIcon, IsASquareOfTheAskedSize)
 TEST_P(AppIcon, CornersAreTransparent)
 {
     const int last = GetParam() - 1;
-    for (auto [x, y] : {std::pair{0, 0}, {last, 0}, {0, last}, {last, last}})
+    for (auto [x, y] : { std::pair { 0, 0 }, { last, 0 }, { 0, last }, { last, last } })
         EXPECT_EQ(icon.pixel(x, y).a, 0) << "at " << x << "," << y;
 }
 
 TEST_P(AppIcon, TrefoilIsBlackOnAYellowDisc)
 {
     EXPECT_EQ(pixelAt(icon, 0, 0), Black) << "centre";
-    for (double sector : {90.0, 210.0, 330.0})
+    for (double sector : { 90.0, 210.0, 330.0 })
         EXPECT_EQ(pixelAt(icon, sector, 0.6), Black) << "sector at " << sector;
-    for (double between : {30.0, 150.0, 270.0})
+    for (double between : { 30.0, 150.0, 270.0 })
         EXPECT_EQ(pixelAt(icon, between, 0.6), IconYellow) << "between sectors at " << between;
     // At the smallest sizes the rim is barely a pixel wide and partly smoothed away.
-    for (double direction : {0.0, 150.0, 270.0}) {
+    for (double direction : { 0.0, 150.0, 270.0 }) {
         const Rgba rim = pixelAt(icon, direction, 0.93);
         EXPECT_TRUE(rim.r < 128 && rim.g < 128 && rim.a > 0) << "rim at " << direction;
     }
@@ -74,7 +74,7 @@ TEST(AppIconStyle, ClassicSizeUsesOnlyItsFewColoursAndHardEdges)
 
 TEST(AppIconStyle, OtherSizesHaveSmoothedEdges)
 {
-    for (int size : {16, 48, 256}) {
+    for (int size : { 16, 48, 256 }) {
         const PixelBuffer icon = renderAppIcon(size);
         bool partlyTransparent = false;
         bool blended = false;

@@ -15,7 +15,7 @@ using Bytes = std::vector<std::uint8_t>;
 // zlib, reading raw deflate data, stands in for every PNG reader.
 Bytes inflated(const Bytes& compressed, std::size_t expectedSize)
 {
-    z_stream stream{};
+    z_stream stream {};
     EXPECT_EQ(inflateInit2(&stream, -15), Z_OK);
     Bytes out(expectedSize + 16);
     stream.next_in = const_cast<Bytes::value_type*>(compressed.data());
@@ -62,14 +62,14 @@ TEST(Deflate, ZlibReadsBackWhatWasCompressed)
     farRepeat.insert(farRepeat.end(), gap.begin(), gap.end());
     farRepeat.insert(farRepeat.end(), farRepeat.begin(), farRepeat.begin() + 1000);
     for (const Case& c : {
-             Case{"empty", {}},
-             Case{"one byte", {0xFF}},
-             Case{"all byte values", repeated(256, 256)},
-             Case{"one long run", Bytes(100000, 0)},
-             Case{"short period", repeated(5000, 4)},
-             Case{"period of every length", repeated(20000, 259)},
-             Case{"noise", noisy(70000)},
-             Case{"repeat 32 KiB back", farRepeat},
+             Case { "empty", {} },
+             Case { "one byte", { 0xFF } },
+             Case { "all byte values", repeated(256, 256) },
+             Case { "one long run", Bytes(100000, 0) },
+             Case { "short period", repeated(5000, 4) },
+             Case { "period of every length", repeated(20000, 259) },
+             Case { "noise", noisy(70000) },
+             Case { "repeat 32 KiB back", farRepeat },
          }) {
         EXPECT_EQ(inflated(deflate(c.data), c.data.size()), c.data) << c.name;
     }

@@ -37,8 +37,8 @@ std::vector<Entry> entriesOf(const Bytes& ico)
         const std::uint32_t offset = littleEndianAt(ico, at + 12);
         EXPECT_LE(offset + bytes, ico.size());
         const auto begin = ico.begin() + offset;
-        entries.push_back({ico[at] == 0 ? 256 : ico[at], ico[at + 1] == 0 ? 256 : ico[at + 1],
-                           static_cast<int>(littleEndianAt(ico, at + 6, 2)), Bytes(begin, begin + bytes)});
+        entries.push_back({ ico[at] == 0 ? 256 : ico[at], ico[at + 1] == 0 ? 256 : ico[at + 1],
+                            static_cast<int>(littleEndianAt(ico, at + 6, 2)), Bytes(begin, begin + bytes) });
     }
     return entries;
 }
@@ -50,14 +50,15 @@ PixelBuffer marked(int size)
     PixelBuffer image(size, size);
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x)
-            image.setPixel(x, y, {static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), 0x55,
-                                  static_cast<std::uint8_t>(x == 0 ? 0 : 0xFF)});
+            image.setPixel(x, y,
+                           { static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), 0x55,
+                             static_cast<std::uint8_t>(x == 0 ? 0 : 0xFF) });
     return image;
 }
 
 TEST(IcoWriter, DirectoryListsEveryImageInOrderWithoutGapsOrOverlaps)
 {
-    const std::vector<int> sizes{16, 20, 24, 32, 40, 48, 64, 256};
+    const std::vector<int> sizes { 16, 20, 24, 32, 40, 48, 64, 256 };
     std::vector<PixelBuffer> images;
     for (int size : sizes)
         images.push_back(marked(size));
@@ -81,7 +82,7 @@ TEST(IcoWriter, DirectoryListsEveryImageInOrderWithoutGapsOrOverlaps)
 TEST(IcoWriter, LargestImageIsTheSamePngThePngWriterMakes)
 {
     const PixelBuffer image = marked(256);
-    const std::vector<Entry> entries = entriesOf(encodeIco({image}));
+    const std::vector<Entry> entries = entriesOf(encodeIco({ image }));
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].data, encodePng(image));
 }
@@ -90,7 +91,7 @@ TEST(IcoWriter, LargestImageIsTheSamePngThePngWriterMakes)
 TEST(IcoWriter, SmallImagesAreBottomUpBgraWithTheirMask)
 {
     const int size = 20;
-    const std::vector<Entry> entries = entriesOf(encodeIco({marked(size)}));
+    const std::vector<Entry> entries = entriesOf(encodeIco({ marked(size) }));
     ASSERT_EQ(entries.size(), 1u);
     const Bytes& dib = entries[0].data;
     const std::size_t colourBytes = size * size * 4;
@@ -106,22 +107,22 @@ TEST(IcoWriter, SmallImagesAreBottomUpBgraWithTheirMask)
     const auto pixelAt = [&](int x, int storedRow) { return 40 + (storedRow * size + x) * 4; };
     const std::size_t bottomRight = pixelAt(size - 1, 0);
     EXPECT_EQ((Bytes(dib.begin() + bottomRight, dib.begin() + bottomRight + 4)),
-              (Bytes{0x55, size - 1, size - 1, 0xFF}));
+              (Bytes { 0x55, size - 1, size - 1, 0xFF }));
     const std::size_t topLeft = pixelAt(0, size - 1);
-    EXPECT_EQ((Bytes(dib.begin() + topLeft, dib.begin() + topLeft + 4)), (Bytes{0x55, 0, 0, 0}));
+    EXPECT_EQ((Bytes(dib.begin() + topLeft, dib.begin() + topLeft + 4)), (Bytes { 0x55, 0, 0, 0 }));
 
     // Only the transparent left column is masked.
     for (int row = 0; row < size; ++row) {
         const std::size_t at = 40 + colourBytes + maskRowBytes * row;
-        EXPECT_EQ((Bytes(dib.begin() + at, dib.begin() + at + 4)), (Bytes{0x80, 0, 0, 0})) << "mask row " << row;
+        EXPECT_EQ((Bytes(dib.begin() + at, dib.begin() + at + 4)), (Bytes { 0x80, 0, 0, 0 })) << "mask row " << row;
     }
 }
 
 TEST(IcoWriter, RefusesWhatAnIconCannotHold)
 {
     EXPECT_THROW(encodeIco({}), std::invalid_argument);
-    EXPECT_THROW(encodeIco({PixelBuffer(16, 17)}), std::invalid_argument);
-    EXPECT_THROW(encodeIco({PixelBuffer(257, 257)}), std::invalid_argument);
+    EXPECT_THROW(encodeIco({ PixelBuffer(16, 17) }), std::invalid_argument);
+    EXPECT_THROW(encodeIco({ PixelBuffer(257, 257) }), std::invalid_argument);
 }
 
 } // namespace

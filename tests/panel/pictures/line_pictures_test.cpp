@@ -11,10 +11,7 @@
 namespace korvan::pictures {
 namespace {
 
-bool inside(Box box, int x, int y)
-{
-    return x >= box.left && x <= box.right && y >= box.top && y <= box.bottom;
-}
+bool inside(Box box, int x, int y) { return x >= box.left && x <= box.right && y >= box.top && y <= box.bottom; }
 
 bool insideAny(const std::vector<Box>& boxes, int x, int y)
 {
@@ -40,16 +37,10 @@ struct Lettering {
 };
 
 // Pin numbers: their rows right of the rings.
-Lettering pinNumber(Box label)
-{
-    return {label, {58, label.top, TileWidth - 1, label.bottom}};
-}
+Lettering pinNumber(Box label) { return { label, { 58, label.top, TileWidth - 1, label.bottom } }; }
 
 // Signal names: their whole rows.
-Lettering signalName(Box label)
-{
-    return {label, {0, label.top, TileWidth - 1, label.bottom}};
-}
+Lettering signalName(Box label) { return { label, { 0, label.top, TileWidth - 1, label.bottom } }; }
 
 bool inAnyLabel(const std::vector<Lettering>& lettering, int x, int y)
 {
@@ -64,9 +55,9 @@ struct LineCase {
     int closedImage; // the open picture is the next one
     std::vector<Point> closedRings;
     std::vector<Point> openRings;
-    Box closedAcrossSwitch; // all black when closed
-    Box openGap;            // all white when open
-    Point bladeFreeEnd;     // left pixel of the blade's topmost row
+    Box closedAcrossSwitch;       // all black when closed
+    Box openGap;                  // all white when open
+    Point bladeFreeEnd;           // left pixel of the blade's topmost row
     std::vector<Box> switchZones; // the only places where closed and open differ
     std::vector<Lettering> lettering;
     bool smoothedDigits;
@@ -78,11 +69,15 @@ void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
 LineCase pinToPins4And5(std::string name, int closedImage)
 {
     return {
-        std::move(name), closedImage,
-        {{48, 12}, {48, 47}, {48, 61}}, {{48, 12}, {48, 47}, {48, 61}},
-        {14, 31, 15, 44}, {14, 31, 15, 41}, {6, 31},
-        {{6, 31, 15, 44}},
-        {pinNumber({60, 12, 71, 21}), pinNumber({63, 47, 68, 56}), pinNumber({63, 61, 68, 70})},
+        std::move(name),
+        closedImage,
+        { { 48, 12 }, { 48, 47 }, { 48, 61 } },
+        { { 48, 12 }, { 48, 47 }, { 48, 61 } },
+        { 14, 31, 15, 44 },
+        { 14, 31, 15, 41 },
+        { 6, 31 },
+        { { 6, 31, 15, 44 } },
+        { pinNumber({ 60, 12, 71, 21 }), pinNumber({ 63, 47, 68, 56 }), pinNumber({ 63, 61, 68, 70 }) },
         true,
     };
 }
@@ -90,11 +85,15 @@ LineCase pinToPins4And5(std::string name, int closedImage)
 LineCase signalOnPin(std::string name, int closedImage, Box nameBox)
 {
     return {
-        std::move(name), closedImage,
-        {{47, 33}}, {{48, 33}},
-        {21, 37, 31, 38}, {21, 37, 31, 38}, {30, 29},
-        {{19, 29, 31, 38}, {47, 33, 57, 42}},
-        {pinNumber({60, 33, 71, 42}), signalName(nameBox)},
+        std::move(name),
+        closedImage,
+        { { 47, 33 } },
+        { { 48, 33 } },
+        { 21, 37, 31, 38 },
+        { 21, 37, 31, 38 },
+        { 30, 29 },
+        { { 19, 29, 31, 38 }, { 47, 33, 57, 42 } },
+        { pinNumber({ 60, 33, 71, 42 }), signalName(nameBox) },
         false,
     };
 }
@@ -103,14 +102,18 @@ const std::vector<LineCase> Lines = {
     pinToPins4And5("Pin1", 1),
     pinToPins4And5("Pin9", 3),
     pinToPins4And5("Pin15", 5),
-    signalOnPin("DdlTx", 7, {10, 48, 66, 57}),
-    signalOnPin("DdlClk", 9, {3, 48, 72, 57}),
+    signalOnPin("DdlTx", 7, { 10, 48, 66, 57 }),
+    signalOnPin("DdlClk", 9, { 3, 48, 72, 57 }),
     {
-        "KLine", 11,
-        {{48, 35}, {48, 61}}, {{48, 35}, {48, 61}},
-        {32, 47, 33, 60}, {32, 47, 33, 56}, {24, 47},
-        {{24, 47, 33, 60}},
-        {{{10, 8, 62, 15}, {8, 6, 64, 17}}, pinNumber({63, 35, 69, 44}), pinNumber({60, 61, 71, 70})},
+        "KLine",
+        11,
+        { { 48, 35 }, { 48, 61 } },
+        { { 48, 35 }, { 48, 61 } },
+        { 32, 47, 33, 60 },
+        { 32, 47, 33, 56 },
+        { 24, 47 },
+        { { 24, 47, 33, 60 } },
+        { { { 10, 8, 62, 15 }, { 8, 6, 64, 17 } }, pinNumber({ 63, 35, 69, 44 }), pinNumber({ 60, 61, 71, 70 }) },
         true,
     },
 };
@@ -126,15 +129,15 @@ void expectTerminalRing(const PixelBuffer& tile, Point ring)
 {
     SCOPED_TRACE("ring at " + std::to_string(ring.x) + "," + std::to_string(ring.y));
     const int last = RingDiameter - 1;
-    for (int along : {4, 5}) {
-        for (int depth : {0, 1}) {
+    for (int along : { 4, 5 }) {
+        for (int depth : { 0, 1 }) {
             EXPECT_EQ(tile.pixel(ring.x + depth, ring.y + along), Black) << "left side";
             EXPECT_EQ(tile.pixel(ring.x + last - depth, ring.y + along), Black) << "right side";
             EXPECT_EQ(tile.pixel(ring.x + along, ring.y + depth), Black) << "top";
             EXPECT_EQ(tile.pixel(ring.x + along, ring.y + last - depth), Black) << "bottom";
         }
     }
-    EXPECT_TRUE(allOf(tile, {ring.x + 3, ring.y + 3, ring.x + 6, ring.y + 6}, White)) << "hollow";
+    EXPECT_TRUE(allOf(tile, { ring.x + 3, ring.y + 3, ring.x + 6, ring.y + 6 }, White)) << "hollow";
     EXPECT_EQ(tile.pixel(ring.x, ring.y), White) << "round, not square";
     EXPECT_EQ(tile.pixel(ring.x + last, ring.y + last), White) << "round, not square";
 }
@@ -147,18 +150,15 @@ TEST_P(LinePicture, TerminalsAreHollowRings)
         expectTerminalRing(open, ring);
 }
 
-TEST_P(LinePicture, ClosedConductorRunsThroughTheSwitch)
-{
-    EXPECT_TRUE(allOf(closed, line.closedAcrossSwitch, Black));
-}
+TEST_P(LinePicture, ClosedConductorRunsThroughTheSwitch) { EXPECT_TRUE(allOf(closed, line.closedAcrossSwitch, Black)); }
 
 TEST_P(LinePicture, OpenSwitchHasAGapAndABladeWithAFreeEnd)
 {
     EXPECT_TRUE(allOf(open, line.openGap, White));
     const Point end = line.bladeFreeEnd;
-    EXPECT_TRUE(allOf(open, {end.x, end.y, end.x + 1, end.y}, Black));
-    EXPECT_TRUE(allOf(open, {end.x, end.y - 1, end.x + 1, end.y - 1}, White));
-    EXPECT_TRUE(allOf(closed, {end.x, end.y, end.x + 1, end.y}, White)) << "no blade when closed";
+    EXPECT_TRUE(allOf(open, { end.x, end.y, end.x + 1, end.y }, Black));
+    EXPECT_TRUE(allOf(open, { end.x, end.y - 1, end.x + 1, end.y - 1 }, White));
+    EXPECT_TRUE(allOf(closed, { end.x, end.y, end.x + 1, end.y }, White)) << "no blade when closed";
 }
 
 TEST_P(LinePicture, ClosedAndOpenDifferOnlyAtTheSwitch)
@@ -174,7 +174,7 @@ TEST_P(LinePicture, ClosedAndOpenDifferOnlyAtTheSwitch)
 
 TEST_P(LinePicture, LabelsStayInTheirPlaces)
 {
-    for (const PixelBuffer* tile : {&closed, &open}) {
+    for (const PixelBuffer* tile : { &closed, &open }) {
         for (const auto& [label, clear] : line.lettering) {
             bool inked = false;
             for (int y = clear.top; y <= clear.bottom; ++y) {
@@ -192,7 +192,7 @@ TEST_P(LinePicture, LabelsStayInTheirPlaces)
 
 TEST_P(LinePicture, BlackOnWhiteWithGreyOnlyInSmoothedDigits)
 {
-    for (const PixelBuffer* tile : {&closed, &open}) {
+    for (const PixelBuffer* tile : { &closed, &open }) {
         int greys = 0;
         for (int y = 0; y < TileHeight; ++y) {
             for (int x = 0; x < TileWidth; ++x) {

@@ -17,8 +17,8 @@ using Bytes = std::vector<std::uint8_t>;
 
 std::uint32_t bigEndianAt(const Bytes& bytes, std::size_t at)
 {
-    return std::uint32_t{bytes[at]} << 24 | std::uint32_t{bytes[at + 1]} << 16 | std::uint32_t{bytes[at + 2]} << 8
-        | std::uint32_t{bytes[at + 3]};
+    return std::uint32_t { bytes[at] } << 24 | std::uint32_t { bytes[at + 1] } << 16
+        | std::uint32_t { bytes[at + 2] } << 8 | std::uint32_t { bytes[at + 3] };
 }
 
 struct Chunk {
@@ -33,8 +33,8 @@ std::vector<Chunk> chunksOf(const Bytes& png)
     for (std::size_t at = 8; at + 12 <= png.size();) {
         const std::uint32_t length = bigEndianAt(png, at);
         const auto data = png.begin() + static_cast<std::ptrdiff_t>(at + 8);
-        chunks.push_back({std::string(png.begin() + static_cast<std::ptrdiff_t>(at + 4), data),
-                          Bytes(data, data + length), bigEndianAt(png, at + 8 + length)});
+        chunks.push_back({ std::string(png.begin() + static_cast<std::ptrdiff_t>(at + 4), data),
+                           Bytes(data, data + length), bigEndianAt(png, at + 8 + length) });
         at += 12 + length;
     }
     return chunks;
@@ -48,22 +48,22 @@ PixelBuffer patterned(int width, int height)
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
             image.setPixel(x, y,
-                           {static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y),
-                            static_cast<std::uint8_t>(x ^ y), static_cast<std::uint8_t>(x + y)});
+                           { static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y),
+                             static_cast<std::uint8_t>(x ^ y), static_cast<std::uint8_t>(x + y) });
     return image;
 }
 
 TEST(PngWriter, OnePixelImageHasTheKnownHeaderAndTrailer)
 {
     const Bytes png = encodePng(PixelBuffer(1, 1));
-    const Bytes signature{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    const Bytes signature { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n' };
     ASSERT_GT(png.size(), 8u + 25u + 12u);
     EXPECT_EQ(Bytes(png.begin(), png.begin() + 8), signature);
 
     const std::vector<Chunk> chunks = chunksOf(png);
     ASSERT_EQ(chunks.size(), 3u);
     EXPECT_EQ(chunks[0].type, "IHDR");
-    EXPECT_EQ(chunks[0].data, (Bytes{0, 0, 0, 1, 0, 0, 0, 1, 8, 6, 0, 0, 0}));
+    EXPECT_EQ(chunks[0].data, (Bytes { 0, 0, 0, 1, 0, 0, 0, 1, 8, 6, 0, 0, 0 }));
     EXPECT_EQ(chunks[0].crc, 0x1F15C489u);
     EXPECT_EQ(chunks[1].type, "IDAT");
     EXPECT_EQ(chunks[2].type, "IEND");
@@ -113,7 +113,7 @@ TEST(PngWriter, WritesTheEncodingIntoNewFolders)
     writePng(file, image);
 
     std::ifstream in(file, std::ios::binary);
-    const Bytes written{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const Bytes written { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
     in.close(); // Windows removes no open file
     EXPECT_EQ(written, encodePng(image));
     std::filesystem::remove_all(folder);

@@ -1,4 +1,4 @@
-#include "program_options.h"
+#include "panel/win32/program_options.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The Win32 window after a successful start-up, read back through the
 // window system as a screen reader or a test robot would see it.
-#include "tform1.h"
+#include "panel/win32/tform1.h"
 
 #include <gtest/gtest.h>
 
@@ -84,18 +84,12 @@ TEST_F(StartedWindow, ControlsComeInCreationOrderAtTheirPlacesShowingTheMask)
         bool visible;
     };
     const Picture pictures[12] = {
-        { "pin 1 to pins 4 and 5: connected", false },
-        { "pin 1 to pins 4 and 5: open", true },
-        { "pin 9 to pins 4 and 5: connected", true },
-        { "pin 9 to pins 4 and 5: open", false },
-        { "pin 15 to pins 4 and 5: connected", true },
-        { "pin 15 to pins 4 and 5: open", false },
-        { "DDL-TX on pin 13: connected", true },
-        { "DDL-TX on pin 13: open", false },
-        { "DDL-CLK on pin 10: connected", false },
-        { "DDL-CLK on pin 10: open", true },
-        { "K-LINE TX to pin 15: connected", false },
-        { "K-LINE TX to pin 15: open", true },
+        { "pin 1 to pins 4 and 5: connected", false }, { "pin 1 to pins 4 and 5: open", true },
+        { "pin 9 to pins 4 and 5: connected", true },  { "pin 9 to pins 4 and 5: open", false },
+        { "pin 15 to pins 4 and 5: connected", true }, { "pin 15 to pins 4 and 5: open", false },
+        { "DDL-TX on pin 13: connected", true },       { "DDL-TX on pin 13: open", false },
+        { "DDL-CLK on pin 10: connected", false },     { "DDL-CLK on pin 10: open", true },
+        { "K-LINE TX to pin 15: connected", false },   { "K-LINE TX to pin 15: open", true },
     };
     for (int n = 1; n <= 12; ++n) {
         const HWND image = children[static_cast<std::size_t>(n - 1)];

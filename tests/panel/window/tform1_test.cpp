@@ -1,8 +1,8 @@
 // The window as a user meets it, offscreen, against the simulated adapter on
 // a pseudo-terminal: start-up outcomes, clicks and what they put on the wire.
-#include "identification.h"
-#include "simulated_adapter.h"
-#include "tform1.h"
+#include "core/identification.h"
+#include "sim/simulated_adapter.h"
+#include "panel/window/tform1.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -69,7 +69,7 @@ void closeMessageBoxWhenShown(SeenMessage& seen, CloseBy how)
         poll->deleteLater();
         QAbstractButton* ok = box->button(QMessageBox::Ok);
         seen = { box->windowTitle(), box->text(), box->icon() == QMessageBox::NoIcon && ok && ok->icon().isNull(),
-            box->standardButtons() == QMessageBox::Ok, box->detailedText() };
+                 box->standardButtons() == QMessageBox::Ok, box->detailedText() };
         switch (how) {
         case CloseBy::OkButton:
             ok->click();
@@ -214,7 +214,7 @@ private slots:
         QTest::mouseClick(form.button(3), Qt::LeftButton);
 
         QCOMPARE(framesAfter(adapter, startupFrames),
-            (std::vector<Frame> { { 0x5D, 0 }, { 0x5E, 1, 0xC4 }, { 0x5D, 0 } }));
+                 (std::vector<Frame> { { 0x5D, 0 }, { 0x5E, 1, 0xC4 }, { 0x5D, 0 } }));
         QCOMPARE(shownImages(form), (QSet<int> { 2, 3, 6, 8, 10, 12 }));
         QCOMPARE(enabledButtons(form), allButtons);
         saveScreenshot(form);
@@ -229,9 +229,9 @@ private slots:
             bool on;
             std::uint8_t bit;
         };
-        const Press presses[] { { 1, true, 0x08 }, { 2, false, 0x08 }, { 3, true, 0x04 }, { 4, false, 0x04 },
-            { 5, true, 0x01 }, { 6, false, 0x01 }, { 7, true, 0x10 }, { 8, false, 0x10 }, { 9, true, 0x20 },
-            { 10, false, 0x20 }, { 11, true, 0x02 }, { 12, false, 0x02 } };
+        const Press presses[] { { 1, true, 0x08 }, { 2, false, 0x08 },  { 3, true, 0x04 },  { 4, false, 0x04 },
+                                { 5, true, 0x01 }, { 6, false, 0x01 },  { 7, true, 0x10 },  { 8, false, 0x10 },
+                                { 9, true, 0x20 }, { 10, false, 0x20 }, { 11, true, 0x02 }, { 12, false, 0x02 } };
         SimulatedAdapter adapter({ .firmware = 0x2000, .mask = 0x80 });
         TForm1 form(probeOf(adapter.slavePath()));
         QVERIFY(form.FormCreate());
@@ -242,7 +242,7 @@ private slots:
             QTest::mouseClick(form.button(press.button), Qt::LeftButton);
             const std::uint8_t expected = press.on ? before | press.bit : before & ~press.bit;
             QVERIFY2(framesAfter(adapter, seen).at(1) == (Frame { 0x5E, 1, expected }),
-                qPrintable(QStringLiteral("Button%1").arg(press.button)));
+                     qPrintable(QStringLiteral("Button%1").arg(press.button)));
         }
     }
 

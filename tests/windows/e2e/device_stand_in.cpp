@@ -8,7 +8,7 @@
 // is deleted, then removes the registry key and ends. For tests under wine,
 // where no driver makes such names; on Windows it needs an administrator for
 // the machine's registry.
-#include "device_key_path.h"
+#include "discovery/device_key_path.h"
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
@@ -23,10 +23,7 @@ using CreateSymbolicLink = NTSTATUS(NTAPI*)(PHANDLE, ACCESS_MASK, POBJECT_ATTRIB
 
 constexpr ACCESS_MASK SymbolicLinkAllAccess = STANDARD_RIGHTS_REQUIRED | 0x1;
 
-std::wstring widened(const std::string& text)
-{
-    return std::wstring(text.begin(), text.end());
-}
+std::wstring widened(const std::string& text) { return std::wstring(text.begin(), text.end()); }
 
 UNICODE_STRING unicodeString(std::wstring& text)
 {

@@ -31,7 +31,7 @@ int describeDesk()
         return 1;
     RECT client {};
     GetClientRect(desk, &client);
-    POINT origin {0, 0};
+    POINT origin { 0, 0 };
     ClientToScreen(desk, &origin);
     std::printf("caption=%s\nclient=%ld %ld %ld %ld\n", windowText(desk).c_str(), origin.x, origin.y,
                 client.right - client.left, client.bottom - client.top);
