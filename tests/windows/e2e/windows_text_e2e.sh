@@ -2,7 +2,7 @@
 # Text of the Windows programs under wine, as a user in any language sees it:
 # a port name in another script reaches the system and comes back whole, on a
 # console (wine's, on a pseudo-terminal made by script) as in a file, where it
-# is UTF-8; a system message in the user's language (wine's Russian, from a
+# is UTF-8, and so does a registry PortName in other scripts; a system message in the user's language (wine's Russian, from a
 # locale made here) is UTF-8 in a file; help comes for /? as for --help, with
 # the same CR LF line ends from both programs; --port= without a value says
 # so; a line name with an accent is echoed as typed. With a display, a very
@@ -55,6 +55,28 @@ check "a line name with an accent is echoed as typed" \
 raw korvanctl --port '\\.\COM99' status
 check "a device path is printed as it is, not quoted for a shell" \
   eval 'status_is 4 && grep -q "^korvanctl: cannot open the port: \\\\\\\\\\.\\\\COM99: " "$work/err"'
+
+# --- A PortName in other scripts, from the registry to the report
+bridge_name='USBSERIAL#VID_0403+PID_6001+KTEXT01#0000#{86e0d1e0-8089-11d0-9ce4-08003e301f73}'
+ready="$work/device-ready"
+"$wine" "$bin/device-stand-in.exe" "$bridge_name" "$port" "Z:${ready//\//\\}" >"$work/stand-in.out" 2>&1 </dev/null &
+stand_in_pid=$!
+for _ in $(seq 100); do [ -e "$ready" ] || ! kill -0 "$stand_in_pid" 2>/dev/null && break; sleep 0.1; done
+if [ -e "$ready" ]; then
+  raw korvanctl list
+  check "list names a registry PortName in other scripts as it is stored, in UTF-8" \
+    eval 'status_is 0 && grep -q "^bridge *$port"$'"'"'\r$'"'"' "$work/out"'
+  raw korvanctl --json list
+  check "list --json gives it as UTF-8 too, not as escapes" \
+    eval 'status_is 0 && grep -q "\"port\": \"$port\"" "$work/out"'
+  # The stand-in ends, removing its registry key, once its ready file is gone.
+  rm -f "$ready"
+  for _ in $(seq 50); do kill -0 "$stand_in_pid" 2>/dev/null || break; sleep 0.1; done
+else
+  check "device-stand-in.exe makes the device" false
+  cat "$work/stand-in.out"
+fi
+stop_background "$stand_in_pid"
 
 # --- The same name on a console: wine's console on a pseudo-terminal
 if command -v script >/dev/null; then
