@@ -13,7 +13,9 @@ windows_build_dir="$project_root/build-windows"
 
 windows_packages=(
   wine64 fonts-wine fonts-liberation xvfb xdotool imagemagick unzip
-  g++-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest
+  g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 libz-mingw-w64-dev googletest
+  # the source of the Russian locale the text test makes for wine
+  locales
 )
 
 install_windows_packages() {

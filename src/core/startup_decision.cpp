@@ -40,10 +40,18 @@ std::string failureReason(const Identification& identification)
 
 std::string failureAdvice(const Identification& identification)
 {
-    if (identification.result == ResultCode::LinkPortError
-        && identification.failure.error == link::PortError::PermissionDenied)
+    if (identification.result != ResultCode::LinkPortError)
+        return {};
+    switch (identification.failure.error) {
+    case link::PortError::PermissionDenied:
         return link::portAccessHint(identification.port);
-    return {};
+    case link::PortError::InUse:
+        // Not a matter of rights: running the program as an administrator
+        // would not free the port.
+        return identification.port + " is held by another program: close it, then try again.\n";
+    default:
+        return {};
+    }
 }
 
 StartupOutcome startupOutcome(const Identification& identification)

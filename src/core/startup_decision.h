@@ -25,8 +25,8 @@ StartupOutcome startupOutcome(const Identification& identification);
 // Why identification did not give a usable adapter, as one line without a
 // full stop; empty when it did. Names the port and the system's words.
 std::string failureReason(const Identification& identification);
-// Advice for a failure the user can mend (a refused port), or empty; whole
-// lines, each ended by a newline.
+// Advice for a failure the user can mend (a port refused to this user, or
+// held by another program), or empty; whole lines, each ended by a newline.
 std::string failureAdvice(const Identification& identification);
 
 // The caption of every start-up message and the program's name in the task bar.

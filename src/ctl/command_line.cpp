@@ -1,6 +1,7 @@
 #include "ctl/command_line.h"
 
 #include "core/adapter_lines.h"
+#include "ctl/help_switch.h"
 
 #include <algorithm>
 #include <array>
@@ -251,6 +252,11 @@ std::variant<Invocation, UsageError> parseCommandLine(std::span<const std::strin
     std::vector<std::string_view> operands;
     for (std::size_t i = 0; i < words.size(); ++i) {
         std::string_view word = words[i];
+        if (isSystemHelpSwitch(word)) {
+            Invocation help;
+            help.command = Command::Help;
+            return help;
+        }
         if (!word.starts_with('-') || word == "-") {
             operands.push_back(word);
             continue;

@@ -3,8 +3,8 @@
 // Parsing is pure: it looks at the words only, never at a port or device, so
 // a wrong line name, a malformed mask or an option out of place is reported
 // before the adapter is touched. Options may stand anywhere among the words,
-// as "--port DEVICE" or "--port=DEVICE"; --help (-h) and --version end parsing
-// where they stand. Line names are read as people type them: in any letter
+// as "--port DEVICE" or "--port=DEVICE"; --help (-h, and /? on Windows) and
+// --version end parsing where they stand. Line names are read as people type them: in any letter
 // case, or as the pictures print them (K-LINE TX as K-LINE or K-LINE-TX); a
 // word that names nothing is answered with the valid words and the nearest one.
 #pragma once

@@ -3,15 +3,24 @@
 #include "core/adapter_lines.h"
 #include "ctl/command_line.h"
 #include "ctl/help_port_name.h"
+#include "ctl/help_switch.h"
 #include "korvan_version.h"
 #include "ctl/report_format.h"
 
+#include <algorithm>
 #include <bit>
 #include <vector>
 
 namespace korvan::ctl {
 
 namespace {
+
+std::string padded(std::string_view text, std::size_t width)
+{
+    std::string cell(text);
+    cell.resize(std::max(width, cell.size() + 1), ' ');
+    return cell;
+}
 
 // "kline is also k-line or k-line-tx.", or nothing for a line without aliases.
 std::string otherNames(std::string_view name)
@@ -53,7 +62,9 @@ std::string helpText()
           "  --probe           with list: identify each candidate (firmware, generation,\n"
           "                    lines offered, or the probe's error)\n"
           "  --json            print one JSON value on stdout instead of text\n"
-          "  -h, --help        show this text\n"
+          "  "
+        + padded(helpSwitches(), 18)
+        + "show this text\n"
           "  --version         show the version\n"
           "\n"
           "Lines (by name or bit number):\n";

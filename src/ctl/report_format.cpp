@@ -1,6 +1,7 @@
 #include "ctl/report_format.h"
 
 #include "core/adapter_lines.h"
+#include "ctl/utf8_sequence.h"
 
 #include <algorithm>
 #include <bit>
@@ -28,46 +29,6 @@ std::string padded(std::string_view text, std::size_t width)
 std::string_view variantName(discovery::Variant variant)
 {
     return variant == discovery::Variant::Bridge ? "bridge" : "hub";
-}
-
-// Length of the valid UTF-8 sequence at the start of text, 0 if there is none.
-std::size_t utf8SequenceLength(std::string_view text)
-{
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(0);
-    std::size_t length = 0;
-    unsigned char low = 0x80, high = 0xBF; // the range of the second byte
-    if (lead >= 0xC2 && lead <= 0xDF)
-        length = 2;
-    else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        low = lead == 0xE0 ? 0xA0 : 0x80;  // no overlong forms
-        high = lead == 0xED ? 0x9F : 0xBF; // no surrogates
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        low = lead == 0xF0 ? 0x90 : 0x80;
-        high = lead == 0xF4 ? 0x8F : 0xBF; // nothing above U+10FFFF
-    }
-    if (length == 0 || text.size() < length || byte(1) < low || byte(1) > high)
-        return 0;
-    for (std::size_t i = 2; i < length; ++i) {
-        if (byte(i) < 0x80 || byte(i) > 0xBF)
-            return 0;
-    }
-    return length;
-}
-
-// Length of the printable character at the start of text: 1 for printable
-// ASCII other than ' and \, the sequence's length for valid UTF-8 outside
-// the C1 controls, 0 for anything to be escaped.
-std::size_t printableLength(std::string_view text)
-{
-    const auto byte = static_cast<unsigned char>(text[0]);
-    if (byte < 0x80)
-        return byte >= 0x20 && byte < 0x7F && byte != '\'' && byte != '\\' ? 1 : 0;
-    const std::size_t length = utf8SequenceLength(text);
-    const bool c1Control = length == 2 && byte == 0xC2 && static_cast<unsigned char>(text[1]) < 0xA0;
-    return c1Control ? 0 : length;
 }
 
 std::string stateText(const AdapterState& state)
@@ -192,39 +153,6 @@ std::string jsonString(std::string_view text)
         text.remove_prefix(taken);
     }
     return json + "\"";
-}
-
-std::string printableName(std::string_view name)
-{
-    bool plain = true;
-    for (std::string_view rest = name; plain && !rest.empty();) {
-        const std::size_t length = printableLength(rest);
-        plain = length != 0;
-        rest.remove_prefix(length);
-    }
-    if (plain)
-        return std::string(name);
-
-    static constexpr std::string_view named = "\a\b\t\n\v\f\r";
-    std::string quoted = "$'";
-    while (!name.empty()) {
-        const auto byte = static_cast<unsigned char>(name[0]);
-        std::size_t taken = printableLength(name);
-        if (taken != 0) {
-            quoted += name.substr(0, taken);
-        } else if (byte == '\'' || byte == '\\') {
-            quoted += { '\\', name[0] };
-            taken = 1;
-        } else if (const auto at = named.find(name[0]); at != std::string_view::npos) {
-            quoted += { '\\', "abtnvfr"[at] };
-            taken = 1;
-        } else {
-            quoted += { '\\', char('0' + (byte >> 6)), char('0' + ((byte >> 3) & 7)), char('0' + (byte & 7)) };
-            taken = 1;
-        }
-        name.remove_prefix(taken);
-    }
-    return quoted + "'";
 }
 
 } // namespace korvan::ctl

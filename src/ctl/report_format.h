@@ -5,8 +5,8 @@
 // "key value" line per fact and one aligned row per line; JSON is a single
 // object or array on one line, hex numbers in lower case, with every string
 // escaped so that any byte a port name may hold still gives valid JSON. In
-// text, a name that holds anything a terminal would act on is quoted the way
-// a shell reads it back, so one name is always one line.
+// text, a name that holds anything a terminal would act on is escaped, so
+// one name is always one line.
 #pragma once
 
 #include "discovery/discovery.h"
@@ -55,12 +55,15 @@ std::string namesOfBits(std::uint8_t bits);
 // escapes (the latter read as Latin-1, so no byte is lost).
 std::string jsonString(std::string_view text);
 
-// A port name, or a message holding one, for a line of text: unchanged when
-// it holds only printable characters other than ' and \; else quoted as
-// $'...', where ' and \ are escaped, control characters (C1 included) and
-// bytes outside valid UTF-8 are \a \b \t \n \v \f \r or three octal digits,
-// and all else stays as it is. Every stderr line and every text line that
-// names a port goes through here.
+// A port name, or a message holding one, for a line of text, so that one
+// name is always one line; one file per system. POSIX: unchanged when it
+// holds only printable characters other than ' and \; else quoted as $'...'
+// as a shell reads it back, where ' and \ are escaped, control characters
+// (C1 included) and bytes outside valid UTF-8 are \a \b \t \n \v \f \r or
+// three octal digits, and all else stays as it is. Windows: unchanged but for
+// control characters, shown as <U+000A>, and bytes outside valid UTF-8, shown
+// as <0xFF>. Every stderr line and every text line that names a port goes
+// through here.
 std::string printableName(std::string_view name);
 
 } // namespace korvan::ctl

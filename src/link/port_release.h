@@ -6,12 +6,14 @@
 // these functions install restore and close the recorded ports in the handler
 // itself (each step one system call, safe there), then let the signal end
 // the process as it would have. A signal the program was started with
-// ignored stays ignored.
+// ignored stays ignored. On Windows the same holds for the console's stop
+// events: Ctrl-C, Ctrl-Break and closing the console window.
 #pragma once
 
 namespace korvan::link {
 
-// For SIGINT, SIGTERM and SIGHUP. Call once, early in main().
+// For SIGINT, SIGTERM and SIGHUP; on Windows for the console's control
+// events. Call once, early in main().
 void releasePortsOnStopSignals();
 
 } // namespace korvan::link

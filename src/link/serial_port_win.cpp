@@ -5,59 +5,24 @@
 // set: the driver, not this code, keeps the link's time bounds. Exclusivity is
 // share mode 0; Windows refuses a second open of a held COM port with
 // ERROR_ACCESS_DENIED, which is therefore reported as InUse rather than as a
-// matter of rights. Settings travel to and from the driver's DCB; fields the
-// link does not stage keep what the driver last reported.
+// matter of rights (port_failure_win.h). Settings travel to and from the
+// driver's DCB; fields the link does not stage keep what the driver last
+// reported. The DCB and time-outs found at the open are put back at the
+// close, and the port is recorded so that a console stop event puts them
+// back too (open_port_record_win.h). The name is opened through the wide
+// API, so a port name in any script reaches the system as it was given.
+#include "link/open_port_record_win.h"
+#include "link/port_failure_win.h"
 #include "link/serial_port.h"
-
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
+#include "link/wide_text.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <utility>
 
 namespace korvan::link {
 namespace {
-
-PortError portErrorFromCode(DWORD code)
-{
-    switch (code) {
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-    case ERROR_INVALID_NAME:
-        return PortError::NotFound;
-    case ERROR_ACCESS_DENIED:
-    case ERROR_SHARING_VIOLATION:
-        return PortError::InUse;
-    case ERROR_INVALID_PARAMETER:
-    case ERROR_NOT_SUPPORTED:
-        return PortError::Unsupported;
-    case ERROR_DEVICE_NOT_CONNECTED:
-    case ERROR_BAD_COMMAND:
-    case ERROR_OPERATION_ABORTED:
-    case ERROR_GEN_FAILURE:
-        return PortError::Disconnected;
-    case ERROR_SEM_TIMEOUT:
-        return PortError::TimedOut;
-    default:
-        return PortError::Other;
-    }
-}
-
-// The system's own sentence for a code, in the user's language, without the
-// line break Windows ends it with; the code itself when there is none.
-std::string systemText(DWORD code)
-{
-    char text[512] {};
-    const DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
-                                        text, sizeof text, nullptr);
-    std::string words(text, length);
-    while (!words.empty() && (words.back() == '\n' || words.back() == '\r' || words.back() == ' '))
-        words.pop_back();
-    if (words.empty())
-        return "system error " + std::to_string(code);
-    return words + " (error " + std::to_string(code) + ")";
-}
 
 // The DCB's flags are bit-fields, which C++ gives no way to name as one word;
 // the Windows ABI packs them into the one DWORD after BaudRate, and that DWORD
@@ -90,12 +55,21 @@ public:
     {
         close();
         name_ = portName;
-        const std::string path = "\\\\.\\" + portName;
+        const PortUse use;
+        const std::wstring path = wideText("\\\\.\\" + portName);
         const HANDLE handle
-            = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+            = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
         if (handle == INVALID_HANDLE_VALUE)
             return fail(GetLastError());
+        HeldPortState found;
+        if (!readPortState(handle, found)) {
+            const DWORD code = GetLastError();
+            CloseHandle(handle);
+            return fail(code);
+        }
         handle_ = handle;
+        found_ = found;
+        record_ = recordOpenPort(handle_, found_);
         return true;
     }
 
@@ -105,24 +79,34 @@ public:
     {
         if (handle_ == INVALID_HANDLE_VALUE)
             return;
+        const PortUse use;
+        restorePortState(handle_, found_);
+        forgetOpenPort(std::exchange(record_, -1));
         CloseHandle(handle_);
         handle_ = INVALID_HANDLE_VALUE;
     }
 
     bool purge() override
     {
+        const PortUse use;
         return checkOpen() && check(PurgeComm(handle_, PURGE_TXABORT | PURGE_RXABORT | PURGE_TXCLEAR | PURGE_RXCLEAR));
     }
 
-    bool clearEventMask() override { return checkOpen() && check(SetCommMask(handle_, 0)); }
+    bool clearEventMask() override
+    {
+        const PortUse use;
+        return checkOpen() && check(SetCommMask(handle_, 0));
+    }
 
     bool setQueueSizes(std::size_t input, std::size_t output) override
     {
+        const PortUse use;
         return checkOpen() && check(SetupComm(handle_, queueSize(input), queueSize(output)));
     }
 
     bool getSettings(SerialSettings& settings) override
     {
+        const PortUse use;
         DCB dcb {};
         if (!readState(dcb))
             return false;
@@ -138,6 +122,7 @@ public:
     // (XON/XOFF limits and characters, event character) stay the driver's.
     bool setSettings(const SerialSettings& settings) override
     {
+        const PortUse use;
         DCB dcb {};
         if (!readState(dcb))
             return false;
@@ -158,6 +143,7 @@ public:
             .WriteTotalTimeoutMultiplier = timeouts.WriteTotalTimeoutMultiplier,
             .WriteTotalTimeoutConstant = timeouts.WriteTotalTimeoutConstant,
         };
+        const PortUse use;
         return checkOpen() && check(SetCommTimeouts(handle_, &commTimeouts));
     }
 
@@ -166,6 +152,7 @@ public:
     bool write(std::span<const std::uint8_t> bytes, std::size_t& written) override
     {
         written = 0;
+        const PortUse use;
         if (!checkOpen())
             return false;
         DWORD sent = 0;
@@ -180,6 +167,7 @@ public:
     bool readByte(std::uint8_t& byte, std::size_t& count) override
     {
         count = 0;
+        const PortUse use;
         if (!checkOpen())
             return false;
         DWORD received = 0;
@@ -210,11 +198,13 @@ private:
 
     bool fail(DWORD code)
     {
-        failure_ = { portErrorFromCode(code), name_ + ": " + systemText(code) };
+        failure_ = portFailureOf(code, name_);
         return false;
     }
 
     HANDLE handle_ = INVALID_HANDLE_VALUE;
+    int record_ = -1; // the port's slot in the record of open ports
+    HeldPortState found_ {};
     std::string name_;
     PortFailure failure_ {};
 };

@@ -42,7 +42,8 @@ TEST(StartupOutcome, DetailsSayWhyInTheSystemsWords)
             0,
             {},
             { link::PortError::InUse, "/dev/ttyUSB0: Device or resource busy" } },
-          "Cannot open the port: /dev/ttyUSB0: Device or resource busy." },
+          "Cannot open the port: /dev/ttyUSB0: Device or resource busy.\n\n"
+          "/dev/ttyUSB0 is held by another program: close it, then try again.\n" },
         { { ResultCode::LinkPortError,
             "",
             0,
@@ -70,6 +71,23 @@ TEST(StartupOutcome, APortRefusedForPermissionsAddsTheFixOfThisSystem)
     EXPECT_EQ(failed.details,
               "Cannot open the port: /dev/ttyUSB0: Permission denied.\n\n" + link::portAccessHint("/dev/ttyUSB0"));
     EXPECT_EQ(failureAdvice(refused), link::portAccessHint("/dev/ttyUSB0"));
+}
+
+// Windows words a port held by another program as "access denied"; the
+// advice must point at that program, not at rights.
+TEST(StartupOutcome, APortInUseNamesTheOtherProgramAsTheFix)
+{
+    const Identification held { ResultCode::LinkPortError,
+                                "COM5",
+                                0,
+                                {},
+                                { link::PortError::InUse, "COM5: in use; Windows said: Access is denied. (error 5)" } };
+    const StartupOutcome failed = startupOutcome(held);
+    EXPECT_EQ(failed.message, "COM PORT OPEN ERROR!");
+    EXPECT_EQ(failed.details,
+              "Cannot open the port: COM5: in use; Windows said: Access is denied. (error 5).\n\n"
+              "COM5 is held by another program: close it, then try again.\n");
+    EXPECT_EQ(failureAdvice(held), "COM5 is held by another program: close it, then try again.\n");
 }
 
 TEST(FailureReason, NoneForAnAdapterWithALineState)

@@ -82,6 +82,30 @@ TEST_F(WinDeviceRegistryTest, ReadsPortNameAsTextOnlyAndUpToItsFirstNul)
     }
 }
 
+// Stored as UTF-16, as the system stores text; read as UTF-8 whatever the
+// ANSI code page, so a character outside it is not lost.
+TEST_F(WinDeviceRegistryTest, ReadsAPortNameInAnyScriptAsUtf8)
+{
+    const std::pair<std::wstring, std::string> names[] {
+        { L"COM\u00C47",
+          "COM\xc3\x84"
+          "7" },                                                                       // COMÄ7
+        { L"\u041F\u041E\u0420\u0422 COM8", "\xd0\x9f\xd0\x9e\xd0\xa0\xd0\xa2 COM8" }, // ПОРТ COM8
+        { L"COM9 \U0001F50C", "COM9 \xf0\x9f\x94\x8c" }, // outside the BMP: a surrogate pair
+    };
+    int device = 0;
+    for (const auto& [stored, expected] : names) {
+        const std::string key = deviceKey("wide" + std::to_string(device++), nullptr);
+        HKEY opened = nullptr;
+        ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_SET_VALUE, &opened), ERROR_SUCCESS);
+        EXPECT_EQ(RegSetValueExW(opened, L"PortName", 0, REG_SZ, reinterpret_cast<const BYTE*>(stored.c_str()),
+                                 static_cast<DWORD>((stored.size() + 1) * sizeof(wchar_t))),
+                  ERROR_SUCCESS);
+        RegCloseKey(opened);
+        EXPECT_EQ(registry->readPortName(key), expected) << expected;
+    }
+}
+
 TEST_F(WinDeviceRegistryTest, MissingKeyOrValueGivesNoPortName)
 {
     EXPECT_EQ(registry->readPortName(deviceKey("withoutValue", nullptr)), std::nullopt);

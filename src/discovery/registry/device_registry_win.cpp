@@ -10,10 +10,13 @@
 // so the walks never read the unwritten rest of the buffer. A port name is
 // the text value "PortName" of a device's key, read into a bounded buffer and
 // cut at its first NUL, since the registry stores text with or without its
-// terminator and will hold anything an installer put there.
+// terminator and will hold anything an installer put there. Both are read
+// through the wide API and carried on as UTF-8, so a name in any script is
+// kept whatever the user's code page.
 #include "discovery/registry/device_registry_win.h"
 
 #include "discovery/device_names.h"
+#include "link/wide_text.h"
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
@@ -29,17 +32,17 @@ namespace {
 // no port name.
 constexpr DWORD PortNameCapacity = 256;
 
-std::optional<std::string> readTextValue(HKEY key, const char* valueName)
+std::optional<std::string> readTextValue(HKEY key, const wchar_t* valueName)
 {
-    std::array<char, PortNameCapacity> text {};
+    std::array<wchar_t, PortNameCapacity> text {};
     DWORD type = REG_NONE;
-    DWORD size = static_cast<DWORD>(text.size());
+    DWORD size = static_cast<DWORD>(text.size() * sizeof(wchar_t)); // in bytes
     const LSTATUS status
-        = RegQueryValueExA(key, valueName, nullptr, &type, reinterpret_cast<BYTE*>(text.data()), &size);
+        = RegQueryValueExW(key, valueName, nullptr, &type, reinterpret_cast<BYTE*>(text.data()), &size);
     if (status != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ))
         return std::nullopt;
-    const std::string_view stored(text.data(), std::min<std::size_t>(size, text.size()));
-    return std::string(stored.substr(0, stored.find('\0')));
+    const std::wstring_view stored(text.data(), std::min<std::size_t>(size / sizeof(wchar_t), text.size()));
+    return link::utf8Text(stored.substr(0, stored.find(L'\0')));
 }
 
 class WinDeviceRegistry final : public DeviceRegistry {
@@ -51,11 +54,11 @@ public:
 
     std::string deviceNameList() const override
     {
-        std::string list;
+        std::wstring list;
         for (std::size_t capacity = firstListCapacity_;; capacity *= 2) {
-            list.assign(std::min(capacity, MaxDeviceListCapacity), '\0');
+            list.assign(std::min(capacity, MaxDeviceListCapacity), L'\0');
             SetLastError(ERROR_SUCCESS);
-            const DWORD stored = QueryDosDeviceA(nullptr, list.data(), static_cast<DWORD>(list.size()));
+            const DWORD stored = QueryDosDeviceW(nullptr, list.data(), static_cast<DWORD>(list.size()));
             // Some versions return a count and set the error when the list was cut.
             if (GetLastError() == ERROR_INSUFFICIENT_BUFFER) {
                 if (list.size() == MaxDeviceListCapacity)
@@ -65,16 +68,16 @@ public:
             if (stored == 0)
                 return {};
             list.resize(std::min<std::size_t>(stored, list.size()));
-            return list;
+            return link::utf8Text(list); // the NULs between the names stay NULs
         }
     }
 
     std::optional<std::string> readPortName(const std::string& keyPath) const override
     {
         HKEY key = nullptr;
-        if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, keyPath.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, link::wideText(keyPath).c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
             return std::nullopt;
-        auto portName = readTextValue(key, "PortName");
+        auto portName = readTextValue(key, L"PortName");
         RegCloseKey(key);
         return portName;
     }

@@ -1,7 +1,9 @@
 #include "panel/win32/program_options.h"
 
-#include "korvan_version.h"
+#include "console/console_text_win.h"
 #include "core/startup_decision.h"
+#include "korvan_version.h"
+#include "link/wide_text.h"
 
 #include <windows.h>
 
@@ -16,45 +18,36 @@ const char* const HelpText = "Usage: switchdesk.exe [options]\n"
                              "Connects and disconnects the lines of a KORVAN adapter.\n"
                              "\n"
                              "Options:\n"
-                             "  -h, --help         Displays help on commandline options.\n"
+                             "  -h, --help, /?     Displays help on commandline options.\n"
                              "  -v, --version      Displays version information.\n"
                              "  --port <device>    Try only this serial port (for example COM5) instead of\n"
                              "                     looking for the adapter.\n";
 
-bool writeTo(DWORD standardHandle, const std::string& text)
-{
-    const HANDLE handle = GetStdHandle(standardHandle);
-    if (!handle || handle == INVALID_HANDLE_VALUE)
-        return false;
-    DWORD written = 0;
-    return WriteFile(handle, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) != FALSE;
-}
-
 void report(DWORD standardHandle, const std::string& text)
 {
-    if (writeTo(standardHandle, text))
+    if (console::writeText(GetStdHandle(standardHandle), text))
         return;
     if (AttachConsole(ATTACH_PARENT_PROCESS)) {
-        const HANDLE console
-            = CreateFileA("CONOUT$", GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+        const HANDLE console = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                           nullptr, OPEN_EXISTING, 0, nullptr);
         if (console != INVALID_HANDLE_VALUE) {
-            DWORD written = 0;
-            WriteFile(console, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+            const bool written = console::writeText(console, text);
             CloseHandle(console);
-            return;
+            if (written)
+                return;
         }
     }
-    MessageBoxA(nullptr, text.c_str(), core::ApplicationTitle, MB_OK);
+    MessageBoxW(nullptr, link::wideText(text).c_str(), link::wideText(core::ApplicationTitle).c_str(), MB_OK);
 }
 
 } // namespace
 
-ProgramOptions parseProgramOptions(int argc, char** argv)
+ProgramOptions parseProgramOptions(std::span<const std::string> words)
 {
     ProgramOptions options;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view argument = argv[i];
-        if (argument == "-h" || argument == "--help" || argument == "-?") {
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const std::string_view argument = words[i];
+        if (argument == "-h" || argument == "--help" || argument == "-?" || argument == "/?") {
             options.action = ProgramOptions::Action::Help;
             return options;
         }
@@ -64,14 +57,18 @@ ProgramOptions parseProgramOptions(int argc, char** argv)
         }
         if (argument == "--exit-when-shown") {
             options.exitWhenShown = true;
-        } else if (argument == "--port" && i + 1 < argc) {
-            options.port = argv[++i];
+        } else if (argument == "--port" && i + 1 < words.size()) {
+            options.port = words[++i];
         } else if (argument.starts_with(PortPrefix) && argument.size() > PortPrefix.size()) {
             options.port = std::string(argument.substr(PortPrefix.size()));
         } else {
             options.action = ProgramOptions::Action::Error;
-            options.error = argument == "--port" ? "Missing value after '--port'."
-                                                 : "Unknown option '" + std::string(argument) + "'.";
+            if (argument == "--port")
+                options.error = "Missing value after '--port'.";
+            else if (argument == PortPrefix)
+                options.error = "Missing value after '--port=': name a port, for example --port=COM5.";
+            else
+                options.error = "Unknown option '" + std::string(argument) + "'.";
             return options;
         }
     }

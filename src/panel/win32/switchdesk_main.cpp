@@ -2,6 +2,7 @@
 // it find the adapter, and shows it only when start-up succeeded. Without
 // arguments the program always discovers the adapter itself; --port names the
 // one port to try instead. The exit status is 0 whatever start-up found.
+#include "console/command_words.h"
 #include "discovery/device_registry.h"
 #include "core/identification.h"
 #include "panel/win32/program_options.h"
@@ -45,7 +46,7 @@ void runMessageLoop(HWND window)
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand)
 {
     using namespace korvan::panel::win32;
-    const ProgramOptions options = parseProgramOptions(__argc, __argv);
+    const ProgramOptions options = parseProgramOptions(korvan::console::commandWords(__argc, __argv));
     if (options.action != ProgramOptions::Action::Run)
         return reportOptions(options);
 

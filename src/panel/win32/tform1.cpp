@@ -2,7 +2,10 @@
 
 #include "panel/pictures/line_pictures.h"
 #include "panel/model/panel_cells.h"
+#include "panel/win32/dpi_functions.h"
 #include "panel/win32/picture_bitmap.h"
+#include "panel/win32/startup_message.h"
+#include "link/wide_text.h"
 
 #include <string>
 
@@ -70,7 +73,7 @@ TForm1::TForm1(HINSTANCE instance, DiscoveryStep discover)
                     this);
     if (!hwnd_)
         return; // no window system: handle() tells
-    dpi_ = GetDpiForWindow(hwnd_);
+    dpi_ = dpiOfWindow(hwnd_);
     buildControls();
     layOut();
     fitFrameToClient();
@@ -108,7 +111,7 @@ void TForm1::fitFrameToClient()
 {
     const int dpi = static_cast<int>(dpi_);
     RECT frame { 0, 0, scaled(ClientWidth, dpi), scaled(ClientHeight, dpi) };
-    AdjustWindowRectExForDpi(&frame, FrameStyle, FALSE, FrameExStyle, dpi_);
+    frameForClient(frame, FrameStyle, FrameExStyle, dpi_);
     SetWindowPos(hwnd_, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
@@ -118,7 +121,7 @@ bool TForm1::FormCreate()
     const core::Identification identified = discover_(link_);
     const core::StartupOutcome outcome = core::startupOutcome(identified);
     if (!outcome.windowOpens) {
-        showStartupFailure(outcome);
+        showStartupFailure(outcome, identified.port);
         return false;
     }
     SetWindowTextA(hwnd_, outcome.caption.c_str());
@@ -126,13 +129,11 @@ bool TForm1::FormCreate()
     return true;
 }
 
-void TForm1::showStartupFailure(const core::StartupOutcome& outcome)
+void TForm1::showStartupFailure(const core::StartupOutcome& outcome, const std::string& port)
 {
     // The message is the first line; what the system said follows it.
-    std::string text = outcome.message;
-    if (!outcome.details.empty())
-        text += "\n" + outcome.details;
-    MessageBoxA(nullptr, text.c_str(), core::ApplicationTitle, MB_OK);
+    MessageBoxW(nullptr, startupFailureText(outcome, port).c_str(), link::wideText(core::ApplicationTitle).c_str(),
+                MB_OK);
 }
 
 void TForm1::ButtonClick(int button) { panel_.click(button); }

@@ -55,7 +55,7 @@ private:
     void fitFrameToClient();
     void pressButton(int button);
     void focusFirstEnabledButton();
-    void showStartupFailure(const core::StartupOutcome& outcome);
+    void showStartupFailure(const core::StartupOutcome& outcome, const std::string& port);
 
     void setButtonEnabled(int button, bool enabled) override;
     void setImageVisible(int image, bool visible) override;

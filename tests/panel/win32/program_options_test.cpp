@@ -8,14 +8,7 @@
 namespace korvan::panel::win32 {
 namespace {
 
-ProgramOptions parsed(std::vector<std::string> arguments)
-{
-    arguments.insert(arguments.begin(), "switchdesk.exe");
-    std::vector<char*> argv;
-    for (std::string& argument : arguments)
-        argv.push_back(argument.data());
-    return parseProgramOptions(static_cast<int>(argv.size()), argv.data());
-}
+ProgramOptions parsed(const std::vector<std::string>& arguments) { return parseProgramOptions(arguments); }
 
 TEST(ProgramOptions, PortInEitherSpellingAndNothingElseRuns)
 {
@@ -31,6 +24,7 @@ TEST(ProgramOptions, PortInEitherSpellingAndNothingElseRuns)
              Case { { "--port", "COM12" }, Action::Run, "COM12", false },
              Case { { "--port=COM5", "--exit-when-shown" }, Action::Run, "COM5", true },
              Case { { "--port", "COM5", "--help" }, Action::Help, "COM5", false },
+             Case { { "/?" }, Action::Help, "", false },
              Case { { "-v" }, Action::Version, "", false },
              Case { { "--port" }, Action::Error, "", false },
              Case { { "--port=" }, Action::Error, "", false },
@@ -43,6 +37,12 @@ TEST(ProgramOptions, PortInEitherSpellingAndNothingElseRuns)
         EXPECT_EQ(options.exitWhenShown, c.exitWhenShown) << shown;
         EXPECT_EQ(options.error.empty(), c.action != Action::Error) << shown;
     }
+}
+
+TEST(ProgramOptions, AMissingPortSaysSoInEitherSpelling)
+{
+    EXPECT_EQ(parsed({ "--port" }).error, "Missing value after '--port'.");
+    EXPECT_EQ(parsed({ "--port=" }).error, "Missing value after '--port=': name a port, for example --port=COM5.");
 }
 
 } // namespace

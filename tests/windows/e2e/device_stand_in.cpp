@@ -7,11 +7,13 @@
 // the program stays until READY_FILE (which it creates once all is in place)
 // is deleted, then removes the registry key and ends. For tests under wine,
 // where no driver makes such names; on Windows it needs an administrator for
-// the machine's registry.
+// the machine's registry. PORT is read from the wide command line and stored
+// as the system stores text, in UTF-16, so it may be in any script.
 #include "discovery/device_key_path.h"
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
+#include <shellapi.h>
 #include <winternl.h>
 
 #include <cstdio>
@@ -59,16 +61,27 @@ HANDLE linkDeviceName(const std::string& name)
     return handle;
 }
 
-bool writePortName(const std::string& keyPath, const std::string& port)
+bool writePortName(const std::string& keyPath, const std::wstring& port)
 {
     HKEY key = nullptr;
     if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, keyPath.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr)
         != ERROR_SUCCESS)
         return false;
-    const LSTATUS status = RegSetValueExA(key, "PortName", 0, REG_SZ, reinterpret_cast<const BYTE*>(port.c_str()),
-                                          static_cast<DWORD>(port.size() + 1));
+    const LSTATUS status = RegSetValueExW(key, L"PortName", 0, REG_SZ, reinterpret_cast<const BYTE*>(port.c_str()),
+                                          static_cast<DWORD>((port.size() + 1) * sizeof(wchar_t)));
     RegCloseKey(key);
     return status == ERROR_SUCCESS;
+}
+
+// The second word of the wide command line: argv holds it in the ANSI code
+// page, where a character of another script is already lost.
+std::wstring widePortArgument()
+{
+    int count = 0;
+    wchar_t** words = CommandLineToArgvW(GetCommandLineW(), &count);
+    std::wstring port = words && count > 2 ? words[2] : L"";
+    LocalFree(words);
+    return port;
 }
 
 } // namespace
@@ -86,7 +99,7 @@ int main(int argc, char** argv)
     const HANDLE link = linkDeviceName(name);
     if (!link)
         return 1;
-    if (!writePortName(deviceKey + std::string(korvan::discovery::DeviceParametersKey), argv[2])) {
+    if (!writePortName(deviceKey + std::string(korvan::discovery::DeviceParametersKey), widePortArgument())) {
         std::fprintf(stderr, "device-stand-in: cannot write PortName under HKLM\\%s\n", deviceKey.c_str());
         return 1;
     }
