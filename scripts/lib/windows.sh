@@ -1,9 +1,9 @@
 # Sourced by scripts/test and scripts/bench-windows: the Windows build and the
 # wine it runs under.
 #
-# The Windows programs are cross-built with mingw-w64 into build-windows/ and
-# run under wine64 in a prefix kept there too, so nothing outside that folder
-# is touched. Making the prefix takes about 20 s and is done once. While the
+# The Windows programs are cross-built with mingw-w64 into build-windows/,
+# packed there by cpack into the zip and the MSI (wixl), and run under wine64
+# in a prefix kept there too, so nothing outside that folder is touched. Making the prefix takes about 20 s and is done once. While the
 # caller runs, a private Xvfb gives wine a display and a persistent wine server
 # saves each program the server's start; both end when the caller exits.
 # Wine's output always goes to files, never through a pipe: the services a
@@ -14,6 +14,7 @@ windows_build_dir="$project_root/build-windows"
 windows_packages=(
   wine64 fonts-wine fonts-liberation xvfb xdotool imagemagick unzip
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 libz-mingw-w64-dev googletest
+  wixl msitools
   # the source of the Russian locale the text test makes for wine
   locales
 )
@@ -29,6 +30,13 @@ build_windows() {
   mkdir -p "$windows_build_dir"
   cmake --preset windows >"$windows_build_dir/configure.log" 2>&1 || { cat "$windows_build_dir/configure.log"; return 1; }
   cmake --build --preset windows
+}
+
+# The zip and the MSI, beside the build: build-windows/korvan-switchdesk-<version>-win64.{zip,msi}.
+package_windows() {
+  cd "$windows_build_dir"
+  cpack >"$windows_build_dir/cpack.log" 2>&1 || { cat "$windows_build_dir/cpack.log"; return 1; }
+  cd "$project_root"
 }
 
 xvfb_pid=""
@@ -94,6 +102,7 @@ start_wine() {
 test_windows() {
   install_windows_packages
   build_windows
+  package_windows
   start_wine
   cd "$project_root"
   ctest --preset windows "$@"

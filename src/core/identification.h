@@ -21,7 +21,8 @@ namespace korvan::core {
 
 struct Identification {
     link::ResultCode result = link::ResultCode::AdapterNotFound;
-    // MainPort: the port probed last, or the hub port the walk met.
+    // MainPort: the port whose probe decided the result, and whose failure
+    // and advice are reported; empty when no probe was made.
     std::string port;
     // After LinkOk: the adapter's firmware word, and its line state when the
     // status read that ends identification got a valid reply.

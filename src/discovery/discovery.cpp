@@ -98,11 +98,13 @@ Discovery discoverAdapter(const DeviceRegistry& registry, const Probe& probe)
             return found;
     }
 
+    // An incomplete hub is never probed, so its port decides nothing and is
+    // not named: a failure is reported against the port that failed.
     const HubScan hub = scanForHub(names, registry);
-    if (hub.port)
+    if (hub.complete) {
         found.MainPort = *hub.port;
-    if (hub.complete)
         found.result = probe(found.MainPort);
+    }
     return found;
 }
 

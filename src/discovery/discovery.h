@@ -4,9 +4,10 @@
 // bridge adapter's COM port in list order until one answers. Only if none did,
 // the hub walk looks for the five devices that make up a hub adapter (the
 // hub, its 55D3 serial port, the 55D2 device and that device's interfaces 00
-// and 02); the first 55D3 port it meets becomes MainPort at once, and the hub
-// port is probed only when all five were seen. A probe identifies the adapter
-// through the link and closes the port again, whatever came of it.
+// and 02); the first 55D3 port it meets is the hub port, probed only when all
+// five were seen. A probe identifies the adapter through the link and closes
+// the port again, whatever came of it. The walk names the port whose probe
+// decided its result, never one it did not probe.
 #pragma once
 
 #include "discovery/device_registry.h"
@@ -28,6 +29,7 @@ using Probe = std::function<link::ResultCode(const std::string& portName)>;
 struct Discovery {
     // AdapterNotFound when no probe was made, else the last probe's result.
     link::ResultCode result = link::ResultCode::AdapterNotFound;
+    // The port of that last probe; empty when no probe was made.
     std::string MainPort;
 };
 

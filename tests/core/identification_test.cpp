@@ -2,9 +2,18 @@
 // decided the result.
 #include "core/identification.h"
 
+#include "core/startup_decision.h"
+#include "discovery/device_key_path.h"
+#include "discovery/device_names.h"
+#include "link/port_access_hint.h"
 #include "scripted_adapter.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
 
 namespace korvan::core {
 namespace {
@@ -57,6 +66,226 @@ TEST(IdentifyOnPort, ADeviceWithoutAPortNameIsNotOpenedAsEmptyText)
     EXPECT_EQ(found.failure.systemText, "the system names no port for the adapter");
     EXPECT_TRUE(adapter.port->calls.empty());
 }
+
+// Devices with the port names the system gives them, in list order.
+class DeviceList final : public discovery::DeviceRegistry {
+public:
+    explicit DeviceList(std::vector<std::pair<std::string, std::string>> devices)
+        : devices_(std::move(devices))
+    {
+    }
+    std::string deviceNameList() const override
+    {
+        std::string list;
+        for (const auto& [device, port] : devices_)
+            list += device + '\0';
+        return list + '\0';
+    }
+    std::optional<std::string> readPortName(const std::string& keyPath) const override
+    {
+        for (const auto& [device, port] : devices_) {
+            if (discovery::DeviceKeyPath(device) + std::string(discovery::DeviceParametersKey) == keyPath)
+                return port;
+        }
+        return std::nullopt;
+    }
+    bool isPortName(const std::string& value) const override { return !value.empty(); }
+
+private:
+    std::vector<std::pair<std::string, std::string>> devices_;
+};
+
+enum class Behaviour { Answers, Silent, Refused };
+
+// Several ports behind one link, each answering as an adapter, staying silent
+// or refusing this user; a port it does not know does not exist.
+class PortsByName final : public link::SerialPort {
+public:
+    explicit PortsByName(std::map<std::string, Behaviour> ports)
+        : ports_(std::move(ports))
+    {
+    }
+    bool open(const std::string& name) override
+    {
+        const auto it = ports_.find(name);
+        if (it == ports_.end()) {
+            failure_ = { link::PortError::NotFound, name + ": No such device" };
+            return false;
+        }
+        if (it->second == Behaviour::Refused) {
+            failure_ = { link::PortError::PermissionDenied, name + ": Permission denied" };
+            return false;
+        }
+        answers_ = it->second == Behaviour::Answers;
+        return open_ = true;
+    }
+    bool isOpen() const override { return open_; }
+    void close() override { open_ = false; }
+    bool purge() override { return true; }
+    bool clearEventMask() override { return true; }
+    bool setQueueSizes(std::size_t, std::size_t) override { return true; }
+    bool getSettings(link::SerialSettings&) override { return true; }
+    bool setSettings(const link::SerialSettings&) override { return true; }
+    bool setTimeouts(const link::SerialTimeouts&) override { return true; }
+    bool write(std::span<const std::uint8_t> bytes, std::size_t& written) override
+    {
+        written = bytes.size();
+        if (!answers_)
+            return true;
+        if (bytes[0] == link::CmdIdentify)
+            incoming_ = { link::CmdIdentify, 3, 0, 0x20, 0x00 };
+        else if (bytes[0] == link::CmdReadPins)
+            incoming_ = { link::CmdReadPins, 1, 0x05 };
+        return true;
+    }
+    bool readByte(std::uint8_t& byte, std::size_t& count) override
+    {
+        count = 0;
+        if (!incoming_.empty()) {
+            byte = incoming_.front();
+            incoming_.erase(incoming_.begin());
+            count = 1;
+        }
+        return true;
+    }
+    const link::PortFailure& lastFailure() const override { return failure_; }
+
+private:
+    std::map<std::string, Behaviour> ports_;
+    std::vector<std::uint8_t> incoming_;
+    link::PortFailure failure_;
+    bool open_ = false;
+    bool answers_ = false;
+};
+
+// The permission advice reads the refused device node itself, so one refused
+// port here is a real file: advice about any other port reads differently.
+class RefusedNode {
+public:
+    RefusedNode()
+        : path_(std::filesystem::path(::testing::TempDir())
+                / ("korvan-refused-" + std::to_string(std::random_device()())))
+    {
+        std::ofstream(path_).put('\n');
+        std::filesystem::permissions(path_,
+                                     std::filesystem::perms::owner_read | std::filesystem::perms::owner_write
+                                         | std::filesystem::perms::group_read | std::filesystem::perms::group_write);
+    }
+    ~RefusedNode() { std::filesystem::remove(path_); }
+    std::string name() const { return path_.string(); }
+
+private:
+    std::filesystem::path path_;
+};
+
+struct NamedPortCase {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> devices; // device, port
+    std::map<std::string, Behaviour> ports;
+    link::ResultCode result;
+    std::string port;    // the port named, and the one the advice is about
+    std::string message; // of the window
+    bool advised;        // whether a refusal adds advice
+};
+
+void PrintTo(const NamedPortCase& c, std::ostream* os) { *os << c.name; }
+
+const std::string ComPort { discovery::ComPortClass };
+std::string bridgeDevice(char serial)
+{
+    return std::string("USBSERIAL#VID_0403+PID_6001+") + serial + "#0000#" + ComPort;
+}
+const std::string hubPortDevice = "USB#VID_1A86&PID_55D3#5&2#" + ComPort;
+// The hub adapter's other four devices, which have no port of their own.
+const std::vector<std::pair<std::string, std::string>> restOfHub {
+    { "USB#VID_1A86&PID_8091#5&1#" + std::string(discovery::UsbHubClass), "" },
+    { "USB#VID_1A86&PID_55D2&MI_00#6&3#" + ComPort, "" },
+    { "USB#VID_1A86&PID_55D2&MI_02#6&4#" + ComPort, "" },
+    { "USB#VID_1A86&PID_55D2#5&5#" + std::string(discovery::UsbDeviceClass), "" },
+};
+
+std::vector<std::pair<std::string, std::string>> operator+(std::vector<std::pair<std::string, std::string>> a,
+                                                           const std::vector<std::pair<std::string, std::string>>& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+const RefusedNode refusedNode;
+const std::string node = refusedNode.name();
+
+class NamedPort : public ::testing::TestWithParam<NamedPortCase> { };
+
+// Whatever the walks met, a failure names the port whose probe decided it,
+// with that probe's reason, and advice is about that port's device.
+TEST_P(NamedPort, AFailureNamesThePortWhoseProbeDecidedIt)
+{
+    const NamedPortCase& c = GetParam();
+    DeviceList registry(c.devices);
+    link::AdapterLink link(std::make_unique<PortsByName>(c.ports));
+
+    const Identification found = identifyBySearch(registry, link);
+    const StartupOutcome outcome = startupOutcome(found);
+
+    EXPECT_EQ(found.result, c.result);
+    EXPECT_EQ(found.port, c.port);
+    EXPECT_EQ(outcome.message, c.message);
+    if (c.result == link::ResultCode::LinkPortError)
+        EXPECT_EQ(found.failure.systemText, c.port + ": Permission denied");
+    else
+        EXPECT_EQ(found.failure.error, link::PortError::None);
+    EXPECT_EQ(failureAdvice(found), c.advised ? link::portAccessHint(c.port) : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Walks, NamedPort,
+    ::testing::Values(NamedPortCase { "SilentBridgeAndALoneHubPort",
+                                      { { bridgeDevice('A'), "COM6" }, { hubPortDevice, "COM7" } },
+                                      { { "COM6", Behaviour::Silent }, { "COM7", Behaviour::Answers } },
+                                      link::ResultCode::LinkNoAnswer,
+                                      "COM6",
+                                      "KORVAN NOT FOUND ON COM6!",
+                                      false },
+                      NamedPortCase { "RefusedBridgeAndALoneHubPort",
+                                      { { bridgeDevice('A'), node }, { hubPortDevice, "COM7" } },
+                                      { { node, Behaviour::Refused }, { "COM7", Behaviour::Refused } },
+                                      link::ResultCode::LinkPortError,
+                                      node,
+                                      PortOpenErrorMessage,
+                                      true },
+                      NamedPortCase { "RefusedBridgeThenSilentBridge",
+                                      { { bridgeDevice('A'), node }, { bridgeDevice('B'), "COM6" } },
+                                      { { node, Behaviour::Refused }, { "COM6", Behaviour::Silent } },
+                                      link::ResultCode::LinkNoAnswer,
+                                      "COM6",
+                                      "KORVAN NOT FOUND ON COM6!",
+                                      false },
+                      NamedPortCase { "SilentBridgeThenRefusedCompleteHub",
+                                      std::vector<std::pair<std::string, std::string>> { { bridgeDevice('A'), "COM6" },
+                                                                                         { hubPortDevice, node } }
+                                          + restOfHub,
+                                      { { "COM6", Behaviour::Silent }, { node, Behaviour::Refused } },
+                                      link::ResultCode::LinkPortError,
+                                      node,
+                                      PortOpenErrorMessage,
+                                      true },
+                      NamedPortCase { "SilentBridgeThenAnsweringCompleteHub",
+                                      std::vector<std::pair<std::string, std::string>> { { bridgeDevice('A'), "COM6" },
+                                                                                         { hubPortDevice, "COM7" } }
+                                          + restOfHub,
+                                      { { "COM6", Behaviour::Silent }, { "COM7", Behaviour::Answers } },
+                                      link::ResultCode::LinkOk,
+                                      "COM7",
+                                      "",
+                                      false },
+                      NamedPortCase { "ALoneHubPortIsNotFoundAndNotNamed",
+                                      { { hubPortDevice, node } },
+                                      { { node, Behaviour::Refused } },
+                                      link::ResultCode::AdapterNotFound,
+                                      "",
+                                      NotFoundMessage,
+                                      false }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace korvan::core

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The Windows zip, made by CPack from the build: the programs and the README
-# at its top, under one folder named after the package, and nothing else.
+# at its top, under one folder named after the package, and nothing else. The
+# README is text with Windows line ends that links nothing the zip lacks.
 # Usage: zip_contents_test.sh BUILD_DIR PROGRAM...
 set -euo pipefail
 build_dir=$1
@@ -15,7 +16,7 @@ zips=("$out"/korvan-switchdesk-*-win64.zip)
 echo "made ${zips[0]##*/}"
 
 top=$(basename "${zips[0]}" .zip)
-expected=$(printf '%s\n' "$top/README.md" "${@/#/$top/}" | sort)
+expected=$(printf '%s\n' "$top/README.txt" "${@/#/$top/}" | sort)
 listed=$(unzip -Z1 "${zips[0]}" | grep -v '/$' | sort)
 if [ "$listed" != "$expected" ]; then
   echo "the zip holds:"; echo "$listed"
@@ -23,3 +24,17 @@ if [ "$listed" != "$expected" ]; then
   exit 1
 fi
 echo "holds $(echo "$listed" | tr '\n' ' ')"
+
+readme=$(unzip -p "${zips[0]}" "$top/README.txt")
+if printf '%s' "$readme" | grep -qv $'\r$'; then
+  echo "README.txt has lines without CR LF"
+  exit 1
+fi
+# Each link target, as Markdown writes it, must be a web address or a file of the zip.
+while read -r target; do
+  case $target in
+    http://* | https://*) ;;
+    *) if ! grep -qxF "$top/$target" <<<"$listed"; then echo "README.txt links $target, which the zip lacks"; exit 1; fi ;;
+  esac
+done < <(printf '%s' "$readme" | grep -o '\](\([^)]*\))' | sed 's/^](\(.*\))$/\1/')
+echo "README.txt: CR LF line ends, no link to a missing file"
