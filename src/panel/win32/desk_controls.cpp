@@ -62,4 +62,26 @@ void Picture::draw(const DRAWITEMSTRUCT& item) const
     DeleteDC(source);
 }
 
+void NoticeLine::create(HWND parent, int id) { hwnd_ = createChild(parent, "STATIC", "", SS_LEFT | SS_NOPREFIX, id); }
+
+void NoticeLine::place(const Rect& rect, HFONT font)
+{
+    move(hwnd_, rect);
+    SendMessageA(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+}
+
+void NoticeLine::show(const std::string& text)
+{
+    // A static control breaks lines at CR LF.
+    std::string lines;
+    for (const char c : text)
+        lines += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    const int size = static_cast<int>(lines.size());
+    std::wstring wide(static_cast<std::size_t>(MultiByteToWideChar(CP_UTF8, 0, lines.data(), size, nullptr, 0)), L' ');
+    MultiByteToWideChar(CP_UTF8, 0, lines.data(), size, wide.data(), static_cast<int>(wide.size()));
+    SetWindowTextW(hwnd_, wide.c_str());
+    shown_ = !text.empty();
+    ShowWindow(hwnd_, shown_ ? SW_SHOWNA : SW_HIDE);
+}
+
 } // namespace korvan::panel::win32
