@@ -96,9 +96,7 @@ bool SwitchPanel::BUTON(std::uint8_t SwitchOn, std::uint8_t PinBit)
         controls_.setButtonEnabled(button, false);
     controls_.showBusy(true);
 
-    // The previous worker has posted its outcome and is at most returning.
-    if (worker_.joinable())
-        worker_.join();
+    // The previous worker was joined when its outcome came back.
     worker_ = std::thread([this, port = MainPort, on = SwitchOn != 0, bit = PinBit] {
         // The link is the worker's alone until finish() runs.
         core::SwitchOutcome outcome = core::runSwitchCycle(
