@@ -47,6 +47,14 @@ build_sanitized() {
   cmake --build --preset asan
 }
 
+# The panel model's suite, and only what it links, under ThreadSanitizer in
+# build-tsan/: the switching cycle runs on a worker thread there.
+build_thread_sanitized() {
+  cd "$project_root"
+  cmake --preset tsan >/dev/null
+  cmake --build --preset tsan
+}
+
 # configure_build ON|OFF: whether the tests are part of build/. A build made
 # without them is reconfigured once they are wanted, never the other way.
 configure_build() {

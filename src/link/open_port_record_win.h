@@ -10,7 +10,9 @@
 // so no exchange and no new open runs after the release.
 #pragma once
 
+#ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
+#endif
 #include <windows.h>
 
 #include <mutex>

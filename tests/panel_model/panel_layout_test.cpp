@@ -1,4 +1,5 @@
 #include "panel/model/panel_layout.h"
+#include "panel/model/panel_startup.h"
 
 #include "panel/pictures/line_pictures.h"
 
@@ -63,6 +64,26 @@ TEST(PanelLayout, PicturesAreDrawnAtWholeFactorsCentredInTheirTile)
         EXPECT_LE(c.drawn.left + c.drawn.width, tile.width) << c.dpi;
         EXPECT_LE(c.drawn.top + c.drawn.height, tile.height) << c.dpi;
     }
+}
+
+// The notice's strip lies under the lowest buttons and inside the grown client area.
+TEST(PanelLayout, TheNoticeSitsUnderThePanelInTheStripItAdds)
+{
+    for (int dpi : { 96, 120, 144, 192 }) {
+        const Rect notice = noticeRect(dpi);
+        EXPECT_GE(notice.top, buttonRect(6, dpi).top + buttonRect(6, dpi).height) << dpi;
+        EXPECT_LE(notice.top + notice.height, scaled(ClientHeight + NoticeHeight, dpi)) << dpi;
+        EXPECT_LE(notice.left + notice.width, scaled(ClientWidth, dpi)) << dpi;
+    }
+}
+
+TEST(PanelStartup, AWindowIsCentredInTheWorkArea)
+{
+    EXPECT_EQ(centredIn({ 0, 0, 1920, 1040 }, 406, 337), (Rect { 757, 351, 406, 337 }));
+    // A work area that does not start at the origin (a task bar on the left).
+    EXPECT_EQ(centredIn({ 60, 0, 1860, 1080 }, 400, 300), (Rect { 790, 390, 400, 300 }));
+    // A frame larger than the work area keeps its size and reaches out on both sides.
+    EXPECT_EQ(centredIn({ 0, 0, 300, 200 }, 400, 300), (Rect { -50, -50, 400, 300 }));
 }
 
 TEST(PanelLayout, RefusesControlsThatDoNotExist)

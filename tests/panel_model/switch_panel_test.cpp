@@ -1,4 +1,7 @@
-// The panel's behaviour against a scripted port and a recording front end.
+// The panel's behaviour against a scripted port and a recording front end,
+// with the cycle on the panel's worker and its outcome handed back through a
+// queue that the test's thread runs, as a toolkit's event loop would. These
+// tests also run under ThreadSanitizer.
 #include "panel/model/panel_cells.h"
 #include "panel/model/switch_panel.h"
 
@@ -7,9 +10,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <future>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace korvan::panel {
@@ -18,11 +27,55 @@ namespace {
 using link::testing::ScriptedPort;
 using Bytes = std::vector<std::uint8_t>;
 
-// Records every change, and the state it leaves, as a window would show it.
+using namespace std::chrono_literals;
+
+// The UI thread's side of a toolkit: tasks posted from any thread wait here
+// until the test's thread runs them.
+class UiLoop {
+public:
+    PostToUiThread poster()
+    {
+        return [this](std::function<void()> task) {
+            {
+                const std::lock_guard lock(mutex_);
+                tasks_.push_back(std::move(task));
+            }
+            posted_.notify_one();
+        };
+    }
+
+    // Waits for one posted task and runs it; false when none came in time.
+    bool runOne(std::chrono::milliseconds patience = 10s)
+    {
+        std::unique_lock lock(mutex_);
+        if (!posted_.wait_for(lock, patience, [this] { return !tasks_.empty(); }))
+            return false;
+        const std::function<void()> task = std::move(tasks_.front());
+        tasks_.pop_front();
+        lock.unlock();
+        task();
+        return true;
+    }
+
+    std::size_t waiting()
+    {
+        const std::lock_guard lock(mutex_);
+        return tasks_.size();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable posted_;
+    std::deque<std::function<void()>> tasks_;
+};
+
+// Records every change, and the state it leaves, as a window would show it,
+// and which threads made the changes.
 class RecordingControls final : public PanelControls {
 public:
     void setButtonEnabled(int button, bool enabled) override
     {
+        threads.insert(std::this_thread::get_id());
         if (enabled)
             enabledButtons.insert(button);
         else
@@ -31,6 +84,7 @@ public:
     }
     void setImageVisible(int image, bool visible) override
     {
+        threads.insert(std::this_thread::get_id());
         if (visible)
             visibleImages.insert(image);
         else
@@ -40,11 +94,35 @@ public:
             twoPicturesOfALineShown
                 |= visibleImages.contains(cell.closedImage) && visibleImages.contains(cell.openImage);
     }
+    void showNotice(const std::string& text) override
+    {
+        threads.insert(std::this_thread::get_id());
+        notice = text;
+    }
+    void setCaption(const std::string& text) override
+    {
+        caption = text;
+        changes.push_back("caption " + text);
+    }
+    void showStartupFailure(const core::StartupOutcome& outcome, const std::string&) override
+    {
+        startupMessage = outcome.message;
+    }
+    void showBusy(bool busy) override
+    {
+        threads.insert(std::this_thread::get_id());
+        busyShown = busy;
+    }
 
     std::set<int> enabledButtons;
     std::set<int> visibleImages;
     std::vector<std::string> changes;
     bool twoPicturesOfALineShown = false;
+    std::string notice;
+    std::string caption;
+    std::string startupMessage;
+    bool busyShown = false;
+    std::set<std::thread::id> threads;
 };
 
 const std::set<int> allButtons { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12 };
@@ -57,8 +135,15 @@ struct PanelFixture : ::testing::Test {
         auto owned = std::make_unique<ScriptedPort>();
         port = owned.get();
         link = std::make_unique<link::AdapterLink>(std::move(owned));
-        panel = std::make_unique<SwitchPanel>(*link, controls);
+        panel = std::make_unique<SwitchPanel>(*link, controls, ui.poster());
         panel->MainPort = "ttyX";
+    }
+
+    // A click, and its outcome handed back and drawn.
+    void clickAndWait(int button)
+    {
+        ASSERT_TRUE(panel->click(button)) << "Button" << button << " refused";
+        ASSERT_TRUE(ui.runOne()) << "the cycle of Button" << button << " never ended";
     }
 
     void reported(std::optional<std::uint8_t> mask, std::uint16_t firmware)
@@ -91,6 +176,7 @@ struct PanelFixture : ::testing::Test {
         return masks;
     }
 
+    UiLoop ui;
     ScriptedPort* port;
     std::unique_ptr<link::AdapterLink> link;
     RecordingControls controls;
@@ -113,7 +199,7 @@ TEST_F(PanelFixture, EveryFirmwareWithTopBitsSetOffersSixLines)
 {
     for (std::uint16_t firmware : { 0x1000, 0x2000, 0x3000, 0xF000 }) {
         RecordingControls fresh;
-        SwitchPanel p(*link, fresh);
+        SwitchPanel p(*link, fresh, ui.poster());
         p.FirmwareVersion = firmware;
         p.StatusUpdate(0x00);
         EXPECT_EQ(fresh.enabledButtons, allButtons) << std::hex << firmware;
@@ -139,7 +225,7 @@ TEST_F(PanelFixture, StartTakesThePortFirmwareAndLineStateOfTheIdentifiedAdapter
     EXPECT_EQ(controls.visibleImages, (std::set<int> { 5 }));
 
     RecordingControls blank;
-    SwitchPanel unanswered(*link, blank);
+    SwitchPanel unanswered(*link, blank, ui.poster());
     unanswered.start({ link::ResultCode::LinkOk, "ttyY", 0x2000, std::nullopt, {} });
     EXPECT_TRUE(blank.changes.empty());
 }
@@ -151,7 +237,7 @@ TEST_F(PanelFixture, OldFirmwareOffersOnlyThePin15Line)
     EXPECT_EQ(controls.visibleImages, (std::set<int> { 6 }));
 
     adapterWithMask(0xC0);
-    panel->click(5);
+    clickAndWait(5);
     EXPECT_EQ(masksWritten(), (std::vector<std::uint8_t> { 0xC1 }));
     EXPECT_EQ(controls.enabledButtons, (std::set<int> { 5, 6 }));
     EXPECT_EQ(controls.visibleImages, (std::set<int> { 5 }));
@@ -163,8 +249,8 @@ TEST_F(PanelFixture, NewMaskComesFromTheAdapterAndKeepsBitsSixAndSeven)
     EXPECT_EQ(controls.visibleImages, (std::set<int> { 5, 12, 2, 4, 8, 10 }));
 
     adapterWithMask(0xC1);
-    panel->click(6);  // pin 15 off
-    panel->click(11); // K-line on
+    clickAndWait(6);  // pin 15 off
+    clickAndWait(11); // K-line on
     EXPECT_EQ(masksWritten(), (std::vector<std::uint8_t> { 0xC0, 0xC2 }));
     EXPECT_EQ(panel->PinMask, 0xC2);
 }
@@ -173,7 +259,7 @@ TEST_F(PanelFixture, OnForALineAlreadyOnStillWritesAndReadsBack)
 {
     reported(0x08, 0x2000);
     adapterWithMask(0x08);
-    panel->click(1);
+    clickAndWait(1);
     EXPECT_EQ(masksWritten(), (std::vector<std::uint8_t> { 0x08 }));
     EXPECT_EQ(controls.enabledButtons, allButtons);
 }
@@ -182,29 +268,163 @@ TEST_F(PanelFixture, AnIgnoredWriteShowsTheReportedStateAndReenables)
 {
     reported(0x00, 0x2000);
     adapterWithMask(0x00, false);
-    panel->click(7);
+    clickAndWait(7);
     EXPECT_TRUE(controls.visibleImages.contains(8));
     EXPECT_EQ(controls.enabledButtons, allButtons);
 }
 
-TEST_F(PanelFixture, FreezesWhenThePortWillNotOpenOrTheStatusGoesUnanswered)
+// Nothing was sent: the panel is as it was, and says why, naming the port.
+TEST_F(PanelFixture, APortThatWillNotOpenLeavesThePanelAsItWasAndSaysWhy)
 {
-    for (bool openFails : { true, false }) {
-        SCOPED_TRACE(openFails ? "open fails" : "status unanswered");
-        reported(0x01, 0x2000);
-        const std::set<int> pictures = controls.visibleImages;
-        port->adapter = nullptr;
+    struct Case {
+        const char* what;
+        std::function<void(ScriptedPort&)> refuse;
+        const char* reason;
+    };
+    const Case cases[] {
+        { "refused", [](ScriptedPort& p) { p.failAt["open"] = 2; }, "ttyX: scripted failure of open" },
+        { "held by another program", [](ScriptedPort& p) { p.opensRefusedAsBusy = 1000; },
+          "ttyX: scripted: port in use" },
+    };
+    reported(0x01, 0x2000);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         port->failAt.clear();
-        if (openFails)
-            port->failAt["open"] = std::count(port->calls.begin(), port->calls.end(), "open") + 1;
+        port->opensRefusedAsBusy = 0;
+        adapterWithMask(0x01);
+        clickAndWait(5); // opens once, so the next open is the second
+        const std::set<int> pictures = controls.visibleImages;
+        c.refuse(*port);
 
-        panel->click(6);
+        clickAndWait(6);
 
-        EXPECT_TRUE(controls.enabledButtons.empty());
+        EXPECT_EQ(controls.enabledButtons, allButtons);
         EXPECT_EQ(controls.visibleImages, pictures);
-        EXPECT_EQ(panel->PinMask, 0x01);
-        EXPECT_TRUE(masksWritten().empty());
+        EXPECT_EQ(masksWritten(), (std::vector<std::uint8_t> { 0x01 }));
+        EXPECT_EQ(controls.notice, std::string("Nothing was switched: the port could not be opened.\n") + c.reason);
+        port->writes.clear();
     }
+
+    // The port is free again: the next click switches, and the notice goes.
+    port->opensRefusedAsBusy = 0;
+    clickAndWait(6);
+    EXPECT_EQ(masksWritten(), (std::vector<std::uint8_t> { 0x00 }));
+    EXPECT_EQ(controls.notice, "");
+}
+
+// Once the cycle has begun and no state came back, nothing shown can be
+// trusted: the buttons stay disabled for good and no click is taken.
+TEST_F(PanelFixture, AStatusGoneUnansweredFreezesThePanel)
+{
+    for (bool answersBefore : { false, true }) {
+        SCOPED_TRACE(answersBefore ? "no state after the write" : "no state before it");
+        RecordingControls fresh;
+        SwitchPanel frozen(*link, fresh, ui.poster());
+        frozen.MainPort = "ttyX";
+        frozen.FirmwareVersion = 0x2000;
+        frozen.StatusUpdate(0x01);
+        const std::set<int> pictures = fresh.visibleImages;
+        port->writes.clear();
+        int reads = 0;
+        port->adapter = [&](ScriptedPort& p, const Bytes& request, std::uint32_t) {
+            if (request[0] == link::CmdReadPins && answersBefore && reads++ == 0)
+                p.reply({ link::CmdReadPins, 1, 0x01 });
+        };
+
+        ASSERT_TRUE(frozen.click(6));
+        ASSERT_TRUE(ui.runOne());
+
+        EXPECT_TRUE(fresh.enabledButtons.empty());
+        EXPECT_EQ(fresh.visibleImages, pictures);
+        EXPECT_EQ(frozen.PinMask, 0x01);
+        EXPECT_EQ(masksWritten().size(), answersBefore ? 1u : 0u);
+        EXPECT_NE(fresh.notice.find("ttyX"), std::string::npos) << fresh.notice;
+        EXPECT_NE(fresh.notice.find("Start the desk again"), std::string::npos) << fresh.notice;
+        EXPECT_FALSE(frozen.click(5));
+        EXPECT_FALSE(frozen.busy());
+    }
+}
+
+// The cycle runs off the UI thread; while it runs every button is disabled,
+// and a click made meanwhile is refused, not kept for later.
+TEST_F(PanelFixture, AClickDuringACycleIsNeverActedOn)
+{
+    reported(0x00, 0x2000);
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    adapterWithMask(0x00);
+    auto answer = port->adapter;
+    port->adapter = [&, answer](ScriptedPort& p, const Bytes& request, std::uint32_t baud) {
+        if (request[0] == link::CmdWritePins)
+            released.wait_for(10s); // the adapter takes its time
+        answer(p, request, baud);
+    };
+
+    ASSERT_TRUE(panel->click(1));
+    EXPECT_TRUE(panel->busy());
+    EXPECT_TRUE(controls.enabledButtons.empty());
+    EXPECT_TRUE(controls.busyShown);
+    EXPECT_FALSE(panel->click(3)) << "a disabled button was acted on";
+    EXPECT_FALSE(panel->click(1));
+    release.set_value();
+    ASSERT_TRUE(ui.runOne());
+
+    EXPECT_EQ(masksWritten(), (std::vector<std::uint8_t> { 0x08 }));
+    EXPECT_EQ(controls.enabledButtons, allButtons);
+    EXPECT_FALSE(controls.busyShown);
+    EXPECT_FALSE(panel->busy());
+    EXPECT_EQ(ui.waiting(), 0u);
+    // Every control was changed on the test's thread, which plays the UI thread.
+    EXPECT_EQ(controls.threads, std::set<std::thread::id> { std::this_thread::get_id() });
+}
+
+TEST_F(PanelFixture, ABlankPanelOrALineTheFirmwareDoesNotOfferTakesNoClick)
+{
+    adapterWithMask(0x00);
+    EXPECT_FALSE(panel->click(5)) << "blank panel";
+    reported(0x00, 0x0F00);
+    EXPECT_FALSE(panel->click(1)) << "pin 1 on old firmware";
+    EXPECT_TRUE(port->writes.empty());
+    EXPECT_TRUE(panel->click(5));
+    EXPECT_TRUE(ui.runOne());
+}
+
+// The window may close during a cycle: the panel waits for the worker, which
+// owns the link until then, and the outcome it posted is never run.
+TEST_F(PanelFixture, APanelDestroyedDuringACycleWaitsForIt)
+{
+    reported(0x00, 0x2000);
+    adapterWithMask(0x00);
+    auto answer = port->adapter;
+    port->adapter = [answer](ScriptedPort& p, const Bytes& request, std::uint32_t baud) {
+        std::this_thread::sleep_for(20ms);
+        answer(p, request, baud);
+    };
+    ASSERT_TRUE(panel->click(1));
+
+    panel.reset();
+
+    EXPECT_EQ(masksWritten(), (std::vector<std::uint8_t> { 0x08 }));
+    EXPECT_EQ(ui.waiting(), 1u);
+}
+
+TEST_F(PanelFixture, StartUpNamesTheWindowThenDrawsOrShowsTheOneMessage)
+{
+    ASSERT_TRUE(panel->startUp([](link::AdapterLink&) {
+        return core::Identification { link::ResultCode::LinkOk, "ttyY", 0x2000, 0x08, {} };
+    }));
+    EXPECT_EQ(controls.caption, "KORVAN v2.0 SWITCHDESK");
+    EXPECT_EQ(controls.changes.front(), "caption KORVAN v2.0 SWITCHDESK");
+    EXPECT_EQ(panel->MainPort, "ttyY");
+    EXPECT_TRUE(controls.visibleImages.contains(1));
+
+    RecordingControls failed;
+    SwitchPanel absent(*link, failed, ui.poster());
+    EXPECT_FALSE(absent.startUp([](link::AdapterLink&) {
+        return core::Identification { link::ResultCode::LinkNoAnswer, "COM12", 0, {}, {} };
+    }));
+    EXPECT_EQ(failed.startupMessage, "KORVAN NOT FOUND ON COM12!");
+    EXPECT_TRUE(failed.changes.empty());
 }
 
 TEST(PanelCells, EveryButtonAndPictureBelongsToExactlyOneLine)

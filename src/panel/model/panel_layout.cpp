@@ -71,6 +71,12 @@ Rect imageRect(int image, int dpi)
     return scaledRect(placeOf(ImagePlaces, image, "image"), pictures::TileWidth, pictures::TileHeight, dpi);
 }
 
+Rect noticeRect(int dpi)
+{
+    // Under the lowest buttons, as wide as the panel's margins allow.
+    return scaledRect({ 8, ClientHeight }, ClientWidth - 16, NoticeHeight - 6, dpi);
+}
+
 int pictureScale(int dpi) { return std::max(1, dpi / DesignDpi); }
 
 Rect pictureInTile(int dpi)

@@ -23,6 +23,10 @@ inline constexpr int DesignDpi = 96;
 inline constexpr int ClientWidth = 390;
 inline constexpr int ClientHeight = 298;
 inline constexpr int ButtonFontPixels = 27;
+// A notice takes a strip under the panel, which the client area grows by
+// while it is shown; its text is NoticeFontPixels high.
+inline constexpr int NoticeHeight = 40;
+inline constexpr int NoticeFontPixels = 12;
 
 // Design pixels at dpi, rounded to the nearest pixel.
 int scaled(int designPixels, int dpi);
@@ -31,6 +35,8 @@ int scaled(int designPixels, int dpi);
 // std::out_of_range for another number.
 Rect buttonRect(int button, int dpi);
 Rect imageRect(int image, int dpi);
+// The notice's text in client coordinates at dpi.
+Rect noticeRect(int dpi);
 
 // The whole factor the pictures are drawn at, and where the drawn picture
 // sits inside its tile.

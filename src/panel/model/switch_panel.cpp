@@ -2,16 +2,54 @@
 
 #include "core/adapter_lines.h"
 #include "panel/model/panel_cells.h"
-#include "core/switch_cycle.h"
 
 #include <span>
 
 namespace korvan::panel {
+namespace {
 
-SwitchPanel::SwitchPanel(link::AdapterLink& link, PanelControls& controls)
+// The port and the system's words; the backends name the port in them, and
+// where one did not, the port is put in front.
+std::string portNotOpenedNotice(const std::string& port, const link::PortFailure& failure)
+{
+    std::string reason = failure.systemText.empty() ? "the system gave no reason" : failure.systemText;
+    if (reason.find(port) == std::string::npos)
+        reason = port + ": " + reason;
+    return "Nothing was switched: the port could not be opened.\n" + reason;
+}
+
+std::string frozenNotice(const std::string& port)
+{
+    return "The adapter on " + port
+        + " gave no line state; what is shown may be out of date.\nStart the desk again to go on.";
+}
+
+} // namespace
+
+SwitchPanel::SwitchPanel(link::AdapterLink& link, PanelControls& controls, PostToUiThread postToUi)
     : link_(link)
     , controls_(controls)
+    , postToUi_(std::move(postToUi))
 {
+}
+
+SwitchPanel::~SwitchPanel()
+{
+    if (worker_.joinable())
+        worker_.join();
+}
+
+bool SwitchPanel::startUp(const DiscoveryStep& discover)
+{
+    const core::Identification identified = discover(link_);
+    const core::StartupOutcome outcome = core::startupOutcome(identified);
+    if (!outcome.windowOpens) {
+        controls_.showStartupFailure(outcome, identified.port);
+        return false;
+    }
+    controls_.setCaption(outcome.caption);
+    start(identified);
+    return true;
 }
 
 void SwitchPanel::start(const core::Identification& identified)
@@ -26,6 +64,7 @@ void SwitchPanel::StatusUpdate(std::optional<std::uint8_t> reported)
     if (!reported)
         return;
     PinMask = *reported;
+    state_ = State::Ready;
 
     const PanelCell& pin15 = PanelCells.front();
     showLine(pin15.bit, pin15.closedImage, pin15.openImage);
@@ -48,21 +87,45 @@ void SwitchPanel::showLine(std::uint8_t bit, int closedImage, int openImage)
     controls_.setImageVisible(closed ? closedImage : openImage, true);
 }
 
-void SwitchPanel::BUTON(std::uint8_t SwitchOn, std::uint8_t PinBit)
+bool SwitchPanel::BUTON(std::uint8_t SwitchOn, std::uint8_t PinBit)
 {
+    if (state_ != State::Ready || (core::switchableBits(FirmwareVersion) & PinBit) == 0)
+        return false;
+    state_ = State::Busy;
     for (int button = 1; button <= ButtonCount; ++button)
         controls_.setButtonEnabled(button, false);
-    controls_.showNow();
+    controls_.showBusy(true);
 
-    const core::SwitchOutcome outcome = core::runSwitchCycle(
-        link_, MainPort, [&](std::uint8_t current) { return core::switchedMask(current, SwitchOn != 0, PinBit); });
-    StatusUpdate(outcome.after);
+    // The previous worker was joined when its outcome came back.
+    worker_ = std::thread([this, port = MainPort, on = SwitchOn != 0, bit = PinBit] {
+        // The link is the worker's alone until finish() runs.
+        core::SwitchOutcome outcome = core::runSwitchCycle(
+            link_, port, [on, bit](std::uint8_t current) { return core::switchedMask(current, on, bit); });
+        postToUi_([this, outcome = std::move(outcome)] { finish(outcome); });
+    });
+    return true;
 }
 
-void SwitchPanel::click(int button)
+bool SwitchPanel::click(int button)
 {
     const ButtonAction action = actionOfButton(button);
-    BUTON(action.switchOn, action.pinBit);
+    return BUTON(action.switchOn, action.pinBit);
+}
+
+void SwitchPanel::finish(const core::SwitchOutcome& outcome)
+{
+    worker_.join();
+    if (outcome.failure == core::SwitchFailure::PortNotOpened) {
+        StatusUpdate(PinMask);
+        controls_.showNotice(portNotOpenedNotice(MainPort, outcome.portFailure));
+    } else if (outcome.after) {
+        StatusUpdate(outcome.after);
+        controls_.showNotice({});
+    } else {
+        state_ = State::Frozen;
+        controls_.showNotice(frozenNotice(MainPort));
+    }
+    controls_.showBusy(false);
 }
 
 } // namespace korvan::panel

@@ -3,19 +3,30 @@
 // StatusUpdate brings the twelve buttons and twelve pictures into line with a
 // line state the adapter reported; BUTON runs the core's switching cycle and
 // redraws from what the adapter reports afterwards, never from what was
-// asked. While a cycle runs every button is disabled; a cycle that ends
-// without a reported state leaves them disabled for good (frozen), with the
-// pictures as they were, because nothing shown could then be trusted. A
-// front end implements PanelControls and forwards its clicks; a line's
-// outgoing picture is always hidden before its partner shows.
+// asked. The cycle runs on a worker thread so that the window keeps painting
+// and moving while the adapter takes its time; its outcome comes back to the
+// UI thread through the poster the toolkit provides, and everything that
+// touches the controls or the panel's state runs there. While a cycle runs
+// every button is disabled and clicks are refused, so a click made meanwhile
+// is never acted on later. A click that could not open the port sent nothing:
+// the panel comes back as it was and a notice says why. A cycle that began
+// and ended without a reported state leaves the buttons disabled for good
+// (frozen), with the pictures as they were, because nothing shown could then
+// be trusted. A front end implements PanelControls and forwards its clicks;
+// a line's outgoing picture is always hidden before its partner shows.
 #pragma once
 
-#include "link/adapter_link.h"
 #include "core/identification.h"
+#include "core/startup_decision.h"
+#include "core/switch_cycle.h"
+#include "link/adapter_link.h"
+#include "panel/model/panel_startup.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 
 namespace korvan::panel {
 
@@ -24,23 +35,46 @@ public:
     virtual ~PanelControls() = default;
     virtual void setButtonEnabled(int button, bool enabled) = 0;
     virtual void setImageVisible(int image, bool visible) = 0;
-    // Puts the changes so far on screen before an exchange blocks the thread.
-    virtual void showNow() { }
+    // Why the last click did not switch, as one or two lines; empty when
+    // there is nothing to say.
+    virtual void showNotice(const std::string& text) = 0;
+    // Start-up: the caption of a window that opens, or the one message
+    // before the program ends.
+    virtual void setCaption(const std::string& caption) = 0;
+    // port: the port the outcome is about, empty when none was probed.
+    virtual void showStartupFailure(const core::StartupOutcome& outcome, const std::string& port) = 0;
+    // A cycle began (true) or ended (false), for a wait cursor.
+    virtual void showBusy(bool) { }
 };
+
+// Runs a task on the UI thread later, never inline: the toolkit's way of
+// handing work from another thread to its event loop.
+using PostToUiThread = std::function<void(std::function<void()> task)>;
 
 class SwitchPanel {
 public:
-    SwitchPanel(link::AdapterLink& link, PanelControls& controls);
+    SwitchPanel(link::AdapterLink& link, PanelControls& controls, PostToUiThread postToUi);
+    // Waits for a cycle still running, which owns the link until it ends.
+    ~SwitchPanel();
+    SwitchPanel(const SwitchPanel&) = delete;
+    SwitchPanel& operator=(const SwitchPanel&) = delete;
 
+    // The start-up of FormCreate: identifies the adapter through the link,
+    // then either names the window and draws the line state, or shows the
+    // message that ends the program. True when the window may be shown.
+    bool startUp(const DiscoveryStep& discover);
     // After a successful start-up: takes the adapter's port and firmware and
     // draws the line state identification read.
     void start(const core::Identification& identified);
     // Draws a reported line state; without one changes nothing.
     void StatusUpdate(std::optional<std::uint8_t> reported);
-    // Switches the line of PinBit on (SwitchOn non-zero) or off.
-    void BUTON(std::uint8_t SwitchOn, std::uint8_t PinBit);
-    // The click of ButtonN.
-    void click(int button);
+    // Starts switching the line of PinBit on (SwitchOn non-zero) or off;
+    // false, and nothing sent, unless the panel is ready and offers the line.
+    bool BUTON(std::uint8_t SwitchOn, std::uint8_t PinBit);
+    // The click of ButtonN, refused like BUTON.
+    bool click(int button);
+    // Whether a cycle is running.
+    bool busy() const { return state_ == State::Busy; }
 
     std::string MainPort;
     std::uint16_t FirmwareVersion = 0;
@@ -48,10 +82,16 @@ public:
     std::uint8_t PinMask = 0;
 
 private:
+    enum class State { Blank, Ready, Busy, Frozen };
+
     void showLine(std::uint8_t bit, int closedImage, int openImage);
+    void finish(const core::SwitchOutcome& outcome);
 
     link::AdapterLink& link_;
     PanelControls& controls_;
+    PostToUiThread postToUi_;
+    State state_ = State::Blank;
+    std::thread worker_;
 };
 
 } // namespace korvan::panel

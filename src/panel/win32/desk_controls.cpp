@@ -1,5 +1,7 @@
 #include "panel/win32/desk_controls.h"
 
+#include "link/wide_text.h"
+
 namespace korvan::panel::win32 {
 namespace {
 
@@ -60,6 +62,25 @@ void Picture::draw(const DRAWITEMSTRUCT& item) const
     BitBlt(item.hDC, picture.left, picture.top, drawn_.width, drawn_.height, source, 0, 0, SRCCOPY);
     SelectObject(source, previous);
     DeleteDC(source);
+}
+
+void NoticeLine::create(HWND parent, int id) { hwnd_ = createChild(parent, "STATIC", "", SS_LEFT | SS_NOPREFIX, id); }
+
+void NoticeLine::place(const Rect& rect, HFONT font)
+{
+    move(hwnd_, rect);
+    SendMessageA(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+}
+
+void NoticeLine::show(const std::string& text)
+{
+    // A static control breaks lines at CR LF.
+    std::string lines;
+    for (const char c : text)
+        lines += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    SetWindowTextW(hwnd_, link::wideText(lines).c_str());
+    shown_ = !text.empty();
+    ShowWindow(hwnd_, shown_ ? SW_SHOWNA : SW_HIDE);
 }
 
 } // namespace korvan::panel::win32

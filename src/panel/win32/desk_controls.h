@@ -1,10 +1,12 @@
-// Thin wrappers over the two kinds of child control the window has.
+// Thin wrappers over the three kinds of child control the window has.
 //
 // A PushButton is a system BUTTON, a tab stop, created disabled. A Picture is
 // an owner-drawn STATIC created hidden: its window text names what it shows
 // (for screen readers), and its parent forwards WM_DRAWITEM to draw(), which
 // puts the picture's opaque bitmap at its natural size into the tile and
-// fills the rest of the tile with the pictures' white ground.
+// fills the rest of the tile with the pictures' white ground. A NoticeLine is
+// a plain word-wrapping STATIC, created hidden, that shows a UTF-8 text as it
+// is (no & prefixes) through the wide API.
 #pragma once
 
 #include "panel/model/panel_layout.h"
@@ -41,6 +43,20 @@ private:
     HWND hwnd_ = nullptr;
     GdiObject<HBITMAP> bitmap_;
     Rect drawn_ {};
+};
+
+class NoticeLine {
+public:
+    void create(HWND parent, int id);
+    HWND handle() const { return hwnd_; }
+    void place(const Rect& rect, HFONT font);
+    // Shows text; an empty text hides the line.
+    void show(const std::string& text);
+    bool shown() const { return shown_; }
+
+private:
+    HWND hwnd_ = nullptr;
+    bool shown_ = false;
 };
 
 } // namespace korvan::panel::win32

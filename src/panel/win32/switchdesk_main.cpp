@@ -3,8 +3,6 @@
 // arguments the program always discovers the adapter itself; --port names the
 // one port to try instead. The exit status is 0 whatever start-up found.
 #include "console/command_words.h"
-#include "discovery/device_registry.h"
-#include "core/identification.h"
 #include "panel/win32/program_options.h"
 #include "panel/win32/tform1.h"
 
@@ -14,19 +12,6 @@
 #include <cstdlib>
 
 namespace {
-
-using korvan::link::AdapterLink;
-
-korvan::panel::win32::DiscoveryStep discoveryStep(const std::string& port)
-{
-    if (port.empty()) {
-        return [](AdapterLink& link) {
-            const auto registry = korvan::discovery::makeSystemDeviceRegistry();
-            return korvan::core::identifyBySearch(*registry, link);
-        };
-    }
-    return [port](AdapterLink& link) { return korvan::core::identifyOnPort(port, link); };
-}
 
 // The dialog keyboard handling moves the focus with Tab and Shift+Tab and
 // presses the focused button with Space (and sends IDOK for Enter).
@@ -55,7 +40,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand)
     controls.dwICC = ICC_STANDARD_CLASSES;
     InitCommonControlsEx(&controls);
 
-    TForm1 Form1(instance, discoveryStep(options.port));
+    TForm1 Form1(instance, korvan::panel::discoveryStep(options.port));
     if (!Form1.FormCreate())
         return 0;
     Form1.show(showCommand);

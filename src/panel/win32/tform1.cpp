@@ -7,6 +7,7 @@
 #include "panel/win32/startup_message.h"
 #include "link/wide_text.h"
 
+#include <mutex>
 #include <string>
 
 namespace korvan::panel::win32 {
@@ -20,6 +21,10 @@ constexpr DWORD FrameExStyle = 0;
 // keyboard handling sends for Enter and Esc.
 constexpr int FirstButtonId = 101;
 constexpr int FirstImageId = 201;
+constexpr int NoticeId = 301;
+
+// Tells the message loop that the panel's worker left tasks in the queue.
+constexpr UINT RunPostedTasks = WM_APP + 1;
 
 void registerWindowClass(HINSTANCE instance, WNDPROC procedure)
 {
@@ -44,22 +49,18 @@ GdiObject<HFONT> buttonFontAt(UINT dpi)
                                         DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, "Arial"));
 }
 
-// Input that arrived while an exchange held the thread was aimed at disabled
-// buttons; it must not reach them now that they are enabled again.
-void dropInputQueuedWhileBusy()
+GdiObject<HFONT> noticeFontAt(UINT dpi)
 {
-    MSG pending;
-    while (PeekMessageA(&pending, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE)) {
-    }
-    while (PeekMessageA(&pending, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE)) {
-    }
+    return GdiObject<HFONT>(CreateFontA(-scaled(NoticeFontPixels, static_cast<int>(dpi)), 0, 0, 0, FW_NORMAL, FALSE,
+                                        FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                                        DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, "Segoe UI"));
 }
 
 } // namespace
 
 TForm1::TForm1(HINSTANCE instance, DiscoveryStep discover)
     : discover_(std::move(discover))
-    , panel_(link_, *this)
+    , panel_(link_, *this, [this](std::function<void()> task) { postToUiThread(std::move(task)); })
 {
     registerWindowClass(instance, &TForm1::windowProc);
     // Made on the primary monitor, where it will be shown, so that it starts
@@ -73,6 +74,7 @@ TForm1::TForm1(HINSTANCE instance, DiscoveryStep discover)
                     this);
     if (!hwnd_)
         return; // no window system: handle() tells
+    postTarget_ = hwnd_;
     dpi_ = dpiOfWindow(hwnd_);
     buildControls();
     layOut();
@@ -94,6 +96,7 @@ void TForm1::buildControls()
         button.create(hwnd_, FirstButtonId + n - 1, cellOfButton(n).onButton == n ? "ON" : "OFF");
         accessibleNames_.name(button.handle(), buttonDescription(n));
     }
+    notice_.create(hwnd_, NoticeId);
 }
 
 void TForm1::layOut()
@@ -105,29 +108,24 @@ void TForm1::layOut()
         images_[static_cast<std::size_t>(n - 1)].place(
             imageRect(n, dpi), opaqueBitmap(pictures::renderLinePicture(n, pictureScale(dpi))), pictureInTile(dpi));
     }
+    noticeFont_ = noticeFontAt(dpi_);
+    notice_.place(noticeRect(dpi), noticeFont_.get());
 }
 
 void TForm1::fitFrameToClient()
 {
     const int dpi = static_cast<int>(dpi_);
-    RECT frame { 0, 0, scaled(ClientWidth, dpi), scaled(ClientHeight, dpi) };
+    // The client area grows by the notice's strip while there is one.
+    const int height = ClientHeight + (notice_.shown() ? NoticeHeight : 0);
+    RECT frame { 0, 0, scaled(ClientWidth, dpi), scaled(height, dpi) };
     frameForClient(frame, FrameStyle, FrameExStyle, dpi_);
     SetWindowPos(hwnd_, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-bool TForm1::FormCreate()
-{
-    const core::Identification identified = discover_(link_);
-    const core::StartupOutcome outcome = core::startupOutcome(identified);
-    if (!outcome.windowOpens) {
-        showStartupFailure(outcome, identified.port);
-        return false;
-    }
-    SetWindowTextA(hwnd_, outcome.caption.c_str());
-    panel_.start(identified);
-    return true;
-}
+bool TForm1::FormCreate() { return panel_.startUp(discover_); }
+
+void TForm1::setCaption(const std::string& caption) { SetWindowTextA(hwnd_, caption.c_str()); }
 
 void TForm1::showStartupFailure(const core::StartupOutcome& outcome, const std::string& port)
 {
@@ -136,7 +134,11 @@ void TForm1::showStartupFailure(const core::StartupOutcome& outcome, const std::
                 MB_OK);
 }
 
-void TForm1::ButtonClick(int button) { panel_.click(button); }
+void TForm1::ButtonClick(int button)
+{
+    if (panel_.click(button))
+        pressed_ = button;
+}
 
 void TForm1::show(int showCommand)
 {
@@ -147,26 +149,11 @@ void TForm1::show(int showCommand)
     monitor.cbSize = sizeof(monitor);
     GetMonitorInfoA(MonitorFromPoint(origin, MONITOR_DEFAULTTOPRIMARY), &monitor);
     const RECT& work = monitor.rcWork;
-    const int width = frame.right - frame.left;
-    const int height = frame.bottom - frame.top;
-    SetWindowPos(hwnd_, nullptr, work.left + (work.right - work.left - width) / 2,
-                 work.top + (work.bottom - work.top - height) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    const Rect place = centredIn({ work.left, work.top, work.right - work.left, work.bottom - work.top },
+                                 frame.right - frame.left, frame.bottom - frame.top);
+    SetWindowPos(hwnd_, nullptr, place.left, place.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     ShowWindow(hwnd_, showCommand);
     UpdateWindow(hwnd_);
-}
-
-void TForm1::pressButton(int button)
-{
-    PushButton& pressed = buttons_[static_cast<std::size_t>(button - 1)];
-    if (!pressed.enabled())
-        return;
-    const HCURSOR previousCursor = SetCursor(LoadCursor(nullptr, IDC_WAIT));
-    ButtonClick(button);
-    dropInputQueuedWhileBusy();
-    SetCursor(previousCursor);
-    // Disabling the focused button took the focus away; a frozen panel leaves
-    // it on the window itself, so the keyboard still reaches Alt+F4.
-    SetFocus(pressed.enabled() ? pressed.handle() : hwnd_);
 }
 
 void TForm1::focusFirstEnabledButton()
@@ -190,7 +177,53 @@ void TForm1::setImageVisible(int image, bool visible)
     images_.at(static_cast<std::size_t>(image - 1)).setVisible(visible);
 }
 
-void TForm1::showNow() { RedrawWindow(hwnd_, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN); }
+void TForm1::showNotice(const std::string& text)
+{
+    if (notice_.shown() == !text.empty()) {
+        notice_.show(text);
+        return;
+    }
+    notice_.show(text);
+    fitFrameToClient();
+}
+
+void TForm1::showBusy(bool busy)
+{
+    // WM_SETCURSOR keeps the cursor so while the pointer moves; this puts it
+    // so now, where the pointer already is over the window.
+    POINT pointer;
+    GetCursorPos(&pointer);
+    const HWND under = WindowFromPoint(pointer);
+    if (under == hwnd_ || GetParent(under) == hwnd_)
+        SetCursor(LoadCursor(nullptr, busy ? IDC_APPSTARTING : IDC_ARROW));
+    if (busy || !pressed_)
+        return;
+    // Disabling the focused button took the focus away; a frozen panel leaves
+    // it on the window itself, so the keyboard still reaches Alt+F4.
+    const PushButton& pressed = buttons_[static_cast<std::size_t>(pressed_ - 1)];
+    SetFocus(pressed.enabled() ? pressed.handle() : hwnd_);
+}
+
+void TForm1::postToUiThread(std::function<void()> task)
+{
+    {
+        const std::lock_guard lock(postedMutex_);
+        posted_.push_back(std::move(task));
+    }
+    if (const HWND target = postTarget_.load())
+        PostMessageA(target, RunPostedTasks, 0, 0);
+}
+
+void TForm1::runPostedTasks()
+{
+    std::vector<std::function<void()>> tasks;
+    {
+        const std::lock_guard lock(postedMutex_);
+        tasks.swap(posted_);
+    }
+    for (const auto& task : tasks)
+        task();
+}
 
 LRESULT CALLBACK TForm1::windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -211,7 +244,7 @@ LRESULT TForm1::handleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
     case WM_COMMAND: {
         const int id = LOWORD(wParam);
         if (id >= FirstButtonId && id < FirstButtonId + 12 && HIWORD(wParam) == BN_CLICKED) {
-            pressButton(id - FirstButtonId + 1);
+            ButtonClick(id - FirstButtonId + 1);
             return 0;
         }
         // Enter, turned into IDOK by the dialog keyboard handling, presses
@@ -219,7 +252,7 @@ LRESULT TForm1::handleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
         if (id == IDOK) {
             const int focused = GetDlgCtrlID(GetFocus()) - FirstButtonId + 1;
             if (focused >= 1 && focused <= 12 && GetParent(GetFocus()) == hwnd_)
-                pressButton(focused);
+                ButtonClick(focused);
             return 0;
         }
         break;
@@ -253,6 +286,19 @@ LRESULT TForm1::handleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
         InvalidateRect(hwnd_, nullptr, TRUE);
         return 0;
     }
+    case RunPostedTasks:
+        runPostedTasks();
+        return 0;
+    case WM_SETCURSOR: {
+        // Over the client area and its disabled buttons, while a cycle runs:
+        // working, and the window still answers.
+        const auto hit = static_cast<short>(LOWORD(lParam));
+        if (panel_.busy() && (hit == HTCLIENT || hit == HTERROR)) {
+            SetCursor(LoadCursor(nullptr, IDC_APPSTARTING));
+            return TRUE;
+        }
+        break;
+    }
     case WM_CLOSE:
         DestroyWindow(hwnd_);
         return 0;
@@ -260,6 +306,7 @@ LRESULT TForm1::handleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
         PostQuitMessage(0);
         return 0;
     case WM_NCDESTROY:
+        postTarget_ = nullptr;
         SetWindowLongPtrA(hwnd_, GWLP_USERDATA, 0);
         hwnd_ = nullptr;
         break;

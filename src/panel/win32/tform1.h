@@ -2,31 +2,34 @@
 //
 // TForm1 registers the window class "TForm1", builds the window invisible
 // with its 24 controls (Image1 to Image12, then Button1 to Button12, so the
-// buttons' tab order is their numbering), runs FormCreate (discovery, then
-// the outcome: a caption and the line state, or one message), and only then
-// may be shown. Everything the panel decides lives in SwitchPanel; this class
-// applies those decisions to the controls, forwards the clicks, and keeps
-// the layout in step with the display density (see panel_layout.h).
+// buttons' tab order is their numbering, and last the notice line), runs
+// FormCreate (the common start-up of the panel model: discovery, then a
+// caption and the line state, or one message), and only then may be shown.
+// Everything the panel decides lives in SwitchPanel; this class applies
+// those decisions to the controls, forwards the clicks, keeps the layout in
+// step with the display density (see panel_layout.h), and hands tasks from
+// the panel's worker thread to the window's thread: they wait in a queue of
+// this window and a posted message tells the message loop to run them.
 #pragma once
 
 #include "panel/win32/accessible_names.h"
 #include "link/adapter_link.h"
 #include "panel/win32/desk_controls.h"
 #include "panel/win32/gdi_object.h"
-#include "core/identification.h"
 #include "core/startup_decision.h"
+#include "panel/model/panel_startup.h"
 #include "panel/model/switch_panel.h"
 
 #include <windows.h>
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <mutex>
+#include <vector>
 
 namespace korvan::panel::win32 {
-
-// Finds the adapter and identifies it through the link.
-using DiscoveryStep = std::function<core::Identification(link::AdapterLink&)>;
 
 class TForm1 final : private PanelControls {
 public:
@@ -38,13 +41,16 @@ public:
     // Start-up: true when the window may be shown, false after the message
     // that ends the program has been shown and closed.
     bool FormCreate();
-    // The click of ButtonN: the line and direction come from the panel's table.
+    // The click of ButtonN: the line and direction come from the panel's
+    // table; the panel refuses it unless the button is enabled.
     void ButtonClick(int button);
 
     // Centred on the primary monitor's work area, frame included, then shown.
     void show(int showCommand);
     // Null when the window system could not make the window.
     HWND handle() const { return hwnd_; }
+    // Whether a switching cycle is running.
+    bool busy() const { return panel_.busy(); }
 
 private:
     static LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
@@ -53,21 +59,32 @@ private:
     void buildControls();
     void layOut();
     void fitFrameToClient();
-    void pressButton(int button);
     void focusFirstEnabledButton();
-    void showStartupFailure(const core::StartupOutcome& outcome, const std::string& port);
+    void postToUiThread(std::function<void()> task);
+    void runPostedTasks();
 
     void setButtonEnabled(int button, bool enabled) override;
     void setImageVisible(int image, bool visible) override;
-    void showNow() override;
+    void showNotice(const std::string& text) override;
+    void setCaption(const std::string& caption) override;
+    void showStartupFailure(const core::StartupOutcome& outcome, const std::string& port) override;
+    void showBusy(bool busy) override;
 
     HWND hwnd_ = nullptr;
     UINT dpi_ = 96;
     std::array<Picture, 12> images_ {};
     std::array<PushButton, 12> buttons_ {};
     GdiObject<HFONT> buttonFont_;
+    NoticeLine notice_;
+    GdiObject<HFONT> noticeFont_;
     AccessibleNames accessibleNames_;
     HWND focusWhenInactive_ = nullptr;
+    int pressed_ = 0; // the button whose cycle runs or ran last
+
+    // Where the worker posts; null once the window is gone.
+    std::atomic<HWND> postTarget_ { nullptr };
+    std::mutex postedMutex_;
+    std::vector<std::function<void()>> posted_;
 
     DiscoveryStep discover_;
     link::AdapterLink link_;

@@ -3,8 +3,6 @@
 // discovers the adapter itself; --port names the one port to try instead.
 // Closed by a signal in the middle of a click, it still puts the port back as
 // it found it.
-#include "discovery/device_registry.h"
-#include "core/identification.h"
 #include "korvan_version.h"
 #include "panel/window/picture_pixmaps.h"
 #include "link/port_release.h"
@@ -22,28 +20,17 @@
 
 namespace {
 
-using korvan::link::AdapterLink;
-
-korvan::panel::DiscoveryStep discoveryStep(const QString& port)
-{
-    if (port.isEmpty()) {
-        return [](AdapterLink& link) {
-            const auto registry = korvan::discovery::makeSystemDeviceRegistry();
-            return korvan::core::identifyBySearch(*registry, link);
-        };
-    }
-    return [port = port.toStdString()](AdapterLink& link) { return korvan::core::identifyOnPort(port, link); };
-}
-
 // Centred on the screen by its outer size, frame included.
 void centreOnScreen(QWidget& window)
 {
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen)
         return;
-    QRect frame = window.frameGeometry();
-    frame.moveCenter(screen->availableGeometry().center());
-    window.move(frame.topLeft());
+    const QRect work = screen->availableGeometry();
+    const QRect frame = window.frameGeometry();
+    const korvan::panel::Rect place = korvan::panel::centredIn({ work.left(), work.top(), work.width(), work.height() },
+                                                               frame.width(), frame.height());
+    window.move(place.left, place.top);
 }
 
 const QCommandLineOption portOption(QStringLiteral("port"),
@@ -98,7 +85,7 @@ int main(int argc, char* argv[])
     describeOptions(options);
     options.process(app);
 
-    korvan::panel::TForm1 Form1(discoveryStep(options.value(portOption)));
+    korvan::panel::TForm1 Form1(korvan::panel::discoveryStep(options.value(portOption).toStdString()));
     if (!Form1.FormCreate())
         return 0;
     centreOnScreen(Form1);

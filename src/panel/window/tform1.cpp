@@ -5,7 +5,6 @@
 #include "panel/model/panel_layout.h"
 #include "panel/window/picture_pixmaps.h"
 
-#include <QApplication>
 #include <QFont>
 #include <QIcon>
 #include <QLabel>
@@ -26,12 +25,24 @@ QFont buttonFont()
 
 } // namespace
 
+const std::array<QPushButton * TForm1::*, 12> TForm1::ButtonMembers {
+    &TForm1::Button1, &TForm1::Button2, &TForm1::Button3, &TForm1::Button4,  &TForm1::Button5,  &TForm1::Button6,
+    &TForm1::Button7, &TForm1::Button8, &TForm1::Button9, &TForm1::Button10, &TForm1::Button11, &TForm1::Button12,
+};
+const std::array<QLabel * TForm1::*, 12> TForm1::ImageMembers {
+    &TForm1::Image1, &TForm1::Image2, &TForm1::Image3, &TForm1::Image4,  &TForm1::Image5,  &TForm1::Image6,
+    &TForm1::Image7, &TForm1::Image8, &TForm1::Image9, &TForm1::Image10, &TForm1::Image11, &TForm1::Image12,
+};
+
 TForm1::TForm1(DiscoveryStep discover, QWidget* parent)
     : QWidget(parent,
               Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
     , discover_(std::move(discover))
-    , panel_(link_, *this)
+    // A queued call runs on this window's thread, and never once the window is gone.
+    , panel_(link_, *this, [this](std::function<void()> task) {
+        QMetaObject::invokeMethod(this, std::move(task), Qt::QueuedConnection);
+    })
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QString::fromLatin1(core::DesignCaption.data(), core::DesignCaption.size()));
@@ -52,7 +63,7 @@ void TForm1::buildControls()
         label->setPixmap(linePicturePixmap(n, ratio));
         label->setAccessibleName(QString::fromStdString(imageDescription(n)));
         label->setVisible(false);
-        images_[n - 1] = label;
+        this->*ImageMembers[n - 1] = label;
     }
     const QFont font = buttonFont();
     for (int n = 1; n <= 12; ++n) {
@@ -67,33 +78,29 @@ void TForm1::buildControls()
         button->setAutoDefault(true);
         button->setEnabled(false);
         connect(button, &QPushButton::clicked, this, [this, n] { ButtonClick(n); });
-        buttons_[n - 1] = button;
+        this->*ButtonMembers[n - 1] = button;
     }
     for (int n = 1; n < 12; ++n)
-        setTabOrder(buttons_[n - 1], buttons_[n]);
+        setTabOrder(button(n), button(n + 1));
 
-    Button1 = buttons_[0], Button2 = buttons_[1], Button3 = buttons_[2], Button4 = buttons_[3];
-    Button5 = buttons_[4], Button6 = buttons_[5], Button7 = buttons_[6], Button8 = buttons_[7];
-    Button9 = buttons_[8], Button10 = buttons_[9], Button11 = buttons_[10], Button12 = buttons_[11];
-    Image1 = images_[0], Image2 = images_[1], Image3 = images_[2], Image4 = images_[3];
-    Image5 = images_[4], Image6 = images_[5], Image7 = images_[6], Image8 = images_[7];
-    Image9 = images_[8], Image10 = images_[9], Image11 = images_[10], Image12 = images_[11];
+    Notice = new QLabel(this);
+    Notice->setObjectName(QStringLiteral("Notice"));
+    const Rect place = noticeRect(DesignDpi);
+    Notice->setGeometry(place.left, place.top, place.width, place.height);
+    // The system's words may hold anything; they are shown as they are.
+    Notice->setTextFormat(Qt::PlainText);
+    Notice->setWordWrap(true);
+    Notice->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // A technician may want to copy the system's reason into a report.
+    Notice->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    Notice->setVisible(false);
 }
 
-bool TForm1::FormCreate()
-{
-    const core::Identification identified = discover_(link_);
-    const core::StartupOutcome outcome = core::startupOutcome(identified);
-    if (!outcome.windowOpens) {
-        showStartupFailure(outcome);
-        return false;
-    }
-    setWindowTitle(QString::fromStdString(outcome.caption));
-    panel_.start(identified);
-    return true;
-}
+bool TForm1::FormCreate() { return panel_.startUp(discover_); }
 
-void TForm1::showStartupFailure(const core::StartupOutcome& outcome)
+void TForm1::setCaption(const std::string& caption) { setWindowTitle(QString::fromStdString(caption)); }
+
+void TForm1::showStartupFailure(const core::StartupOutcome& outcome, const std::string&)
 {
     QMessageBox box(QMessageBox::NoIcon, QString::fromLatin1(core::ApplicationTitle),
                     QString::fromStdString(outcome.message), QMessageBox::Ok);
@@ -107,19 +114,33 @@ void TForm1::showStartupFailure(const core::StartupOutcome& outcome)
 
 void TForm1::ButtonClick(int button)
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    panel_.click(button);
-    QApplication::restoreOverrideCursor();
-    // Disabling the buttons for the exchange took the focus away; it goes
-    // back to the button that was pressed, so the keyboard user stays put.
-    if (this->button(button)->isEnabled())
-        this->button(button)->setFocus(Qt::OtherFocusReason);
+    if (panel_.click(button))
+        pressed_ = button;
 }
 
 void TForm1::setButtonEnabled(int button, bool enabled) { this->button(button)->setEnabled(enabled); }
 
 void TForm1::setImageVisible(int image, bool visible) { this->image(image)->setVisible(visible); }
 
-void TForm1::showNow() { repaint(); }
+void TForm1::showNotice(const std::string& text)
+{
+    Notice->setText(QString::fromStdString(text));
+    Notice->setVisible(!text.empty());
+    // The window grows by the notice's strip while there is one.
+    setFixedSize(ClientWidth, ClientHeight + (text.empty() ? 0 : NoticeHeight));
+}
+
+void TForm1::showBusy(bool busy)
+{
+    if (busy) {
+        setCursor(Qt::BusyCursor);
+        return;
+    }
+    unsetCursor();
+    // Disabling the buttons for the cycle took the focus away; it goes back
+    // to the button that was pressed, so the keyboard user stays put.
+    if (pressed_ && button(pressed_)->isEnabled())
+        button(pressed_)->setFocus(Qt::OtherFocusReason);
+}
 
 } // namespace korvan::panel

@@ -1,28 +1,26 @@
 // The one window of the switch desk.
 //
-// TForm1 is built invisible with its 24 controls, runs FormCreate (discovery,
-// then the outcome: a caption and the line state, or one message), and only
-// then may be shown. Everything the panel decides lives in SwitchPanel; this
-// class applies those decisions to Qt widgets and forwards the clicks.
+// TForm1 is built invisible with its 24 controls, runs FormCreate (the common
+// start-up of the panel model: discovery, then a caption and the line state,
+// or one message), and only then may be shown. Everything the panel decides
+// lives in SwitchPanel; this class applies those decisions to Qt widgets,
+// forwards the clicks, and hands the outcome of a switching cycle, which runs
+// on the panel's worker thread, back to the UI thread as a queued call.
 #pragma once
 
-#include "link/adapter_link.h"
-#include "core/identification.h"
 #include "core/startup_decision.h"
+#include "link/adapter_link.h"
+#include "panel/model/panel_startup.h"
 #include "panel/model/switch_panel.h"
 
 #include <QWidget>
 
 #include <array>
-#include <functional>
 
 class QLabel;
 class QPushButton;
 
 namespace korvan::panel {
-
-// Finds the adapter and identifies it through the link.
-using DiscoveryStep = std::function<core::Identification(link::AdapterLink&)>;
 
 class TForm1 final : public QWidget, private PanelControls {
 public:
@@ -34,17 +32,22 @@ public:
     // The click of ButtonN: the line and direction come from the panel's table.
     void ButtonClick(int button);
 
-    QPushButton* button(int number) const { return buttons_.at(number - 1); }
-    QLabel* image(int number) const { return images_.at(number - 1); }
-    const link::AdapterLink& adapterLink() const { return link_; }
+    QPushButton* button(int number) const { return this->*ButtonMembers.at(number - 1); }
+    QLabel* image(int number) const { return this->*ImageMembers.at(number - 1); }
+    // The line under the panel that says why a click did not switch.
+    QLabel* notice() const { return Notice; }
+    // Whether a switching cycle is running.
+    bool busy() const { return panel_.busy(); }
 
 private:
     void setButtonEnabled(int button, bool enabled) override;
     void setImageVisible(int image, bool visible) override;
-    void showNow() override;
+    void showNotice(const std::string& text) override;
+    void setCaption(const std::string& caption) override;
+    void showStartupFailure(const core::StartupOutcome& outcome, const std::string& port) override;
+    void showBusy(bool busy) override;
 
     void buildControls();
-    void showStartupFailure(const core::StartupOutcome& outcome);
 
     QPushButton* Button1;
     QPushButton* Button2;
@@ -70,13 +73,16 @@ private:
     QLabel* Image12;
     QPushButton* Button11;
     QPushButton* Button12;
+    QLabel* Notice;
 
-    std::array<QPushButton*, 12> buttons_ {};
-    std::array<QLabel*, 12> images_ {};
+    // ButtonN and ImageN by their numbers.
+    static const std::array<QPushButton * TForm1::*, 12> ButtonMembers;
+    static const std::array<QLabel * TForm1::*, 12> ImageMembers;
 
     DiscoveryStep discover_;
     link::AdapterLink link_;
     SwitchPanel panel_;
+    int pressed_ = 0; // the button whose cycle runs or ran last
 };
 
 } // namespace korvan::panel

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -33,13 +34,14 @@ std::vector<HWND> childrenInOrder(HWND parent)
 }
 
 // Started as if discovery had found an adapter with firmware 0x2000 whose
-// lines 0x15 (pin 15, pin 9, DDL-TX) are connected.
+// lines 0x15 (pin 15, pin 9, DDL-TX) are connected, on a port that is not
+// there when a click opens it.
 class StartedWindow : public testing::Test {
 protected:
     void SetUp() override
     {
         form_ = std::make_unique<TForm1>(GetModuleHandleA(nullptr), [](link::AdapterLink&) {
-            return core::Identification { link::ResultCode::LinkOk, "COM5", 0x2000, 0x15, {} };
+            return core::Identification { link::ResultCode::LinkOk, "COM250", 0x2000, 0x15, {} };
         });
         if (!form_->handle())
             GTEST_SKIP() << "no window system to make windows in";
@@ -47,6 +49,22 @@ protected:
     }
 
     HWND window() const { return form_->handle(); }
+
+    // Runs the window's messages, as its message loop would, until the
+    // cycle's outcome has been handed back; false after 10 s.
+    bool runUntilCycleEnds()
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (form_->busy()) {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+            MSG message;
+            while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
+                DispatchMessageA(&message);
+        }
+        return true;
+    }
 
     std::unique_ptr<TForm1> form_;
 };
@@ -70,7 +88,7 @@ TEST_F(StartedWindow, FrameHasTheClassCaptionStyleAndClientSize)
 TEST_F(StartedWindow, ControlsComeInCreationOrderAtTheirPlacesShowingTheMask)
 {
     const std::vector<HWND> children = childrenInOrder(window());
-    ASSERT_EQ(children.size(), 24u);
+    ASSERT_EQ(children.size(), 25u);
     const int dpi = static_cast<int>(GetDpiForWindow(window()));
     const auto placeOf = [&](HWND child) {
         RECT rect;
@@ -112,7 +130,7 @@ TEST_F(StartedWindow, ControlsComeInCreationOrderAtTheirPlacesShowingTheMask)
 
 TEST_F(StartedWindow, ButtonsUseArialBoldAtTwentySevenPixelsScaled)
 {
-    const HWND button = childrenInOrder(window()).back();
+    const HWND button = childrenInOrder(window()).at(23);
     const auto font = reinterpret_cast<HFONT>(SendMessageA(button, WM_GETFONT, 0, 0));
     ASSERT_NE(font, nullptr);
     LOGFONTA described {};
@@ -120,6 +138,38 @@ TEST_F(StartedWindow, ButtonsUseArialBoldAtTwentySevenPixelsScaled)
     EXPECT_STREQ(described.lfFaceName, "Arial");
     EXPECT_EQ(described.lfWeight, FW_BOLD);
     EXPECT_EQ(described.lfHeight, -scaled(ButtonFontPixels, static_cast<int>(GetDpiForWindow(window()))));
+}
+
+// A click whose port will not open: the buttons come back, and the line
+// under the panel, in a strip the client area grows by, names the port and
+// the system's reason. The cycle runs off the window's thread and hands its
+// outcome back through the window's messages.
+TEST_F(StartedWindow, APortThatWillNotOpenIsNamedInALineUnderThePanel)
+{
+    const std::vector<HWND> children = childrenInOrder(window());
+    const HWND notice = children.at(24);
+    const int dpi = static_cast<int>(GetDpiForWindow(window()));
+    EXPECT_EQ(classOf(notice), "Static");
+    EXPECT_EQ(GetWindowLongPtrA(notice, GWL_STYLE) & WS_VISIBLE, 0);
+
+    form_->ButtonClick(1);
+    EXPECT_TRUE(form_->busy());
+    EXPECT_FALSE(IsWindowEnabled(children.at(12))) << "Button1 during the cycle";
+    ASSERT_TRUE(runUntilCycleEnds());
+
+    for (int n = 1; n <= 12; ++n)
+        EXPECT_TRUE(IsWindowEnabled(children.at(static_cast<std::size_t>(11 + n)))) << "Button" << n;
+    EXPECT_NE(GetWindowLongPtrA(notice, GWL_STYLE) & WS_VISIBLE, 0);
+    const std::string text = textOf(notice);
+    EXPECT_EQ(text.rfind("Nothing was switched: the port could not be opened.\r\nCOM250", 0), 0u) << text;
+    RECT client;
+    GetClientRect(window(), &client);
+    EXPECT_EQ(client.bottom, scaled(ClientHeight + NoticeHeight, dpi));
+    RECT place;
+    GetWindowRect(notice, &place);
+    MapWindowPoints(nullptr, window(), reinterpret_cast<POINT*>(&place), 2);
+    const Rect expected = noticeRect(dpi);
+    EXPECT_EQ((Rect { place.left, place.top, place.right - place.left, place.bottom - place.top }), expected);
 }
 
 } // namespace

@@ -1,16 +1,24 @@
 // The window as a user meets it, offscreen, against the simulated adapter on
-// a pseudo-terminal: start-up outcomes, clicks and what they put on the wire.
+// a pseudo-terminal: start-up outcomes, clicks and what they put on the wire,
+// and a window that keeps answering while a slow adapter takes its time.
 #include "core/identification.h"
 #include "sim/simulated_adapter.h"
 #include "panel/window/tform1.h"
 
 #include <QAbstractButton>
+#include <QEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
 
+#include <sys/file.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <filesystem>
 
 using korvan::core::Identification;
@@ -97,6 +105,33 @@ std::vector<Frame> framesAfter(const SimulatedAdapter& adapter, std::size_t skip
     for (std::size_t i = skip; i < all.size(); ++i)
         frames.push_back(all[i].bytes);
     return frames;
+}
+
+// A click, then the event loop runs until the cycle's outcome is drawn.
+void clickAndWait(TForm1& form, int button)
+{
+    QTest::mouseClick(form.button(button), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!form.busy(), 10000);
+}
+
+// Counts the paint and move events a widget gets.
+class EventCounter final : public QObject {
+public:
+    int paints = 0;
+    int moves = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        paints += event->type() == QEvent::Paint;
+        moves += event->type() == QEvent::Move;
+        return false;
+    }
+};
+
+std::size_t writesOf(const std::vector<Frame>& frames)
+{
+    return std::count_if(frames.begin(), frames.end(), [](const Frame& f) { return f.at(0) == 0x5E; });
 }
 
 // What another program does to the adapter between two clicks.
@@ -211,13 +246,13 @@ private slots:
         const std::size_t startupFrames = adapter.frames().size();
         QCOMPARE(shownImages(form), (QSet<int> { 2, 4, 6, 8, 10, 12 }));
 
-        QTest::mouseClick(form.button(3), Qt::LeftButton);
+        clickAndWait(form, 3);
 
         QCOMPARE(framesAfter(adapter, startupFrames),
                  (std::vector<Frame> { { 0x5D, 0 }, { 0x5E, 1, 0xC4 }, { 0x5D, 0 } }));
         QCOMPARE(shownImages(form), (QSet<int> { 2, 3, 6, 8, 10, 12 }));
         QCOMPARE(enabledButtons(form), allButtons);
-        saveScreenshot(form);
+        saveScreenshot(form, "switchdesk.png");
     }
 
     // Written out here rather than read from the panel's table, so that a
@@ -239,7 +274,7 @@ private slots:
         for (const Press& press : presses) {
             const std::uint8_t before = adapter.mask();
             const std::size_t seen = adapter.frames().size();
-            QTest::mouseClick(form.button(press.button), Qt::LeftButton);
+            clickAndWait(form, press.button);
             const std::uint8_t expected = press.on ? before | press.bit : before & ~press.bit;
             QVERIFY2(framesAfter(adapter, seen).at(1) == (Frame { 0x5E, 1, expected }),
                      qPrintable(QStringLiteral("Button%1").arg(press.button)));
@@ -251,11 +286,11 @@ private slots:
         SimulatedAdapter adapter({ .firmware = 0x2000, .mask = 0x00 });
         TForm1 form(probeOf(adapter.slavePath()));
         QVERIFY(form.FormCreate());
-        QTest::mouseClick(form.button(3), Qt::LeftButton); // pin 9 on: 0x04
+        clickAndWait(form, 3); // pin 9 on: 0x04
         switchFromElsewhere(adapter, 0x3F);
         const std::size_t seen = adapter.frames().size();
 
-        QTest::mouseClick(form.button(2), Qt::LeftButton); // pin 1 off
+        clickAndWait(form, 2); // pin 1 off
 
         QCOMPARE(framesAfter(adapter, seen).at(1), (Frame { 0x5E, 1, 0x37 }));
         QCOMPARE(adapter.mask(), std::uint8_t { 0x37 });
@@ -274,12 +309,14 @@ private slots:
 
         form.button(3)->setFocus();
         QTest::keyClick(form.button(3), Qt::Key_Space);
+        QTRY_VERIFY(!form.busy());
         QCOMPARE(adapter.mask(), std::uint8_t { 0x04 });
         QCOMPARE(QApplication::focusWidget(), form.button(3));
 
         QTest::keyClick(form.button(3), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), form.button(4));
         QTest::keyClick(form.button(4), Qt::Key_Return);
+        QTRY_VERIFY(!form.busy());
         QCOMPARE(adapter.mask(), std::uint8_t { 0x00 });
         QCOMPARE(QApplication::focusWidget(), form.button(4));
     }
@@ -293,7 +330,7 @@ private slots:
         QCOMPARE(shownImages(form), QSet<int> { 6 });
         const std::size_t startupFrames = adapter.frames().size();
 
-        QTest::mouseClick(form.button(5), Qt::LeftButton);
+        clickAndWait(form, 5);
 
         QCOMPARE(framesAfter(adapter, startupFrames).at(1), (Frame { 0x5E, 1, 0x3F }));
         QCOMPARE(shownImages(form), QSet<int> { 5 });
@@ -308,18 +345,92 @@ private slots:
         const QSet<int> before = shownImages(form);
         adapter.vanishDuringNextReply();
 
-        QTest::mouseClick(form.button(6), Qt::LeftButton);
+        clickAndWait(form, 6);
 
         QVERIFY(enabledButtons(form).isEmpty());
         QCOMPARE(shownImages(form), before);
+        QVERIFY(!form.notice()->isHidden());
+        QVERIFY(form.notice()->text().contains(QString::fromStdString(adapter.slavePath())));
+        QVERIFY(form.notice()->text().contains(QStringLiteral("Start the desk again")));
+    }
+
+    // With a slow adapter the cycle takes about half a second: meanwhile the
+    // window paints and moves, and a click on a disabled button (seen: ON
+    // pin 1, then 150 ms later ON pin 9) is not acted on, then or later.
+    void theWindowAnswersDuringACycleAndTakesNoClick()
+    {
+        SimulatedAdapter adapter({ .firmware = 0x2000, .mask = 0x00, .byteDelay = std::chrono::milliseconds(60) });
+        TForm1 form(probeOf(adapter.slavePath()));
+        QVERIFY(form.FormCreate());
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        const std::size_t startupFrames = adapter.frames().size();
+        EventCounter counter;
+        form.installEventFilter(&counter);
+
+        QTest::mouseClick(form.button(1), Qt::LeftButton);
+        QVERIFY(form.busy());
+        form.update();
+        form.move(form.pos() + QPoint(40, 30));
+        QTest::qWait(150);
+        QTest::mouseClick(form.button(3), Qt::LeftButton);
+        QTest::keyClick(form.button(3), Qt::Key_Space);
+
+        QVERIFY2(form.busy(), "the cycle ended before the window was tried; the adapter is not slow enough");
+        QVERIFY(counter.paints > 0);
+        QVERIFY(counter.moves > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!form.busy(), 10000);
+        QTest::qWait(200); // anything queued for the disabled button would act now
+        const std::vector<Frame> frames = framesAfter(adapter, startupFrames);
+        QCOMPARE(writesOf(frames), std::size_t { 1 });
+        QCOMPARE(frames, (std::vector<Frame> { { 0x5D, 0 }, { 0x5E, 1, 0x08 }, { 0x5D, 0 } }));
+        QCOMPARE(shownImages(form), (QSet<int> { 1, 4, 6, 8, 10, 12 }));
+        QCOMPARE(enabledButtons(form), allButtons);
+    }
+
+    // A port another program holds sends nothing: the panel comes back as it
+    // was, and a line under it names the port and the system's reason; the
+    // next click that gets the port switches and takes the line away.
+    void aPortHeldElsewhereSaysWhyAndTheWindowComesBack()
+    {
+        SimulatedAdapter adapter({ .firmware = 0x2000, .mask = 0x04 });
+        TForm1 form(probeOf(adapter.slavePath()));
+        QVERIFY(form.FormCreate());
+        form.show();
+        const QSize size = form.size();
+        const QSet<int> pictures = shownImages(form);
+        const std::size_t startupFrames = adapter.frames().size();
+        const int holder = ::open(adapter.slavePath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        QVERIFY(holder >= 0);
+        QCOMPARE(::flock(holder, LOCK_EX | LOCK_NB), 0);
+
+        clickAndWait(form, 4);
+
+        ::close(holder);
+        QVERIFY(framesAfter(adapter, startupFrames).empty());
+        QCOMPARE(enabledButtons(form), allButtons);
+        QCOMPARE(shownImages(form), pictures);
+        QVERIFY(form.notice()->isVisible());
+        const QString notice = form.notice()->text();
+        QVERIFY2(notice.startsWith(QStringLiteral("Nothing was switched")), qPrintable(notice));
+        QVERIFY2(notice.contains(QString::fromStdString(adapter.slavePath() + ": ")), qPrintable(notice));
+        QCOMPARE(form.size(), size + QSize(0, 40));
+        QVERIFY(form.notice()->geometry().bottom() < form.height());
+        saveScreenshot(form, "switchdesk-port-held.png");
+
+        clickAndWait(form, 4);
+
+        QCOMPARE(adapter.mask(), std::uint8_t { 0x00 });
+        QVERIFY(!form.notice()->isVisible());
+        QCOMPARE(form.size(), size);
     }
 
 private:
-    static void saveScreenshot(QWidget& form)
+    static void saveScreenshot(QWidget& form, const char* name)
     {
         const std::filesystem::path folder = KORVAN_SCREENSHOT_DIR;
         std::filesystem::create_directories(folder);
-        QVERIFY(form.grab().save(QString::fromStdString((folder / "switchdesk.png").string())));
+        QVERIFY(form.grab().save(QString::fromStdString((folder / name).string())));
     }
 };
 

@@ -3,7 +3,9 @@
 # the caller, or one of its own): against the simulated adapter on COM5 it
 # checks the caption, the pictures by pixel at their places, what a click
 # sends to the adapter and shows afterwards, the one line offered by firmware
-# below 0x1000, the three start-up messages, and exit status 0 on each path.
+# below 0x1000, a window that answers while a slow adapter takes its time and
+# takes no click meanwhile, the line that says why a port would not open,
+# the three start-up messages, and exit status 0 on each path.
 #
 # Where the screen stands: window-probe.exe reads the window's client origin
 # and the message box's text and OK button from the system, as assistive
@@ -188,6 +190,73 @@ press pin15 on
 check "ON on pin15 switches it" eval '[ "$(writes_after_click)" = "5e 01 01" ]'
 photograph firmware-0F00-pin15-on
 check "pin15 is then drawn closed" pictures_are pin15=closed pin1=hidden
+stop_desk
+
+# --- A slow adapter (a cycle of about 0.7 s, longer than all the probe's
+# tries): the window answers, paints and moves meanwhile, and a click made
+# then on a disabled button (ON pin1, then 150 ms later ON pin9) writes
+# nothing, then or later.
+# The writes of a whole cycle (state read, write, read back) since the log
+# was last emptied, waiting up to 10 s for its read back.
+writes_of_cycle() {
+  for _ in $(seq 100); do
+    [ "$(frames | grep -c '^5d 00')" -ge 2 ] && break
+    sleep 0.1
+  done
+  frames | grep '^5e' || true
+}
+
+start_sim --firmware 0x2000 --mask 0x00 --byte-delay-us 70000
+start_desk --port COM5
+check "the desk opens with a slow adapter" probe desk
+read_client
+mark_log
+"$wine" "$bin/window-probe.exe" cycle >"$work/cycle" 2>/dev/null </dev/null &
+cycle_pid=$!
+for _ in $(seq 150); do grep -q '^watching=yes' "$work/cycle" && break; sleep 0.1; done
+press pin1 on
+sleep 0.15
+press pin9 on
+wait "$cycle_pid" || true
+sed -i 's/\r$//' "$work/cycle"
+cycled() { grep -qx "$1" "$work/cycle"; }
+echo "  window-probe during the cycle: $(grep '^took=' "$work/cycle" || echo 'took nothing') ms"
+
+check "the cycle was still running when the window was tried" cycled busy_after=yes
+check "during the cycle the window answers a message" cycled answers=yes
+check "during the cycle the window paints" cycled paints=yes
+check "during the cycle the window moves" cycled moves=yes
+check "ON pin1 writes its mask, and the click on pin9 made meanwhile nothing" \
+  eval '[ "$(writes_of_cycle)" = "5e 01 08" ]'
+sleep 0.5
+check "nothing is written later for the click on the disabled button" eval '[ "$(frames | grep -c "^5e")" = 1 ]'
+probe desk
+read_client
+photograph slow-adapter-after-move
+check "after the cycle, pin1 is drawn closed and pin9 open" pictures_are pin1=closed pin9=open
+
+# --- A port that will not open at a click: nothing is sent, the panel comes
+# back, and a line under it names the port and the system's reason.
+slave=$(readlink "$com_link")
+rm "$com_link"
+mark_log
+press pin9 on
+for _ in $(seq 50); do probe desk && [ -n "$(probed notice)" ] && break; sleep 0.1; done
+read_client
+check "the line under the panel says nothing was switched, naming COM5" \
+  eval '[[ "$(probed notice)" == "Nothing was switched: the port could not be opened. COM5"* ]]'
+check "the client area grows by the line, to 390 by 338" eval '[ "$client_w $client_h" = "390 338" ]'
+photograph port-not-opened
+check "the pictures stay as they were" pictures_are pin1=closed pin9=open
+check "nothing went to the adapter" eval '[ -z "$(frames)" ]'
+ln -s "$slave" "$com_link"
+press pin9 on
+check "with the port back, the next click switches (from the panel that came back)" \
+  eval '[ "$(writes_of_cycle)" = "5e 01 0c" ]'
+for _ in $(seq 50); do probe desk && [ -z "$(probed notice)" ] && break; sleep 0.1; done
+read_client
+check "and the line goes, the client area back to 390 by 298" \
+  eval '[ -z "$(probed notice)" ] && [ "$client_w $client_h" = "390 298" ]'
 stop_desk
 
 # --- The three start-up messages: the box, its first line, OK, status 0

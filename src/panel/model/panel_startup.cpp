@@ -1,0 +1,24 @@
+#include "panel/model/panel_startup.h"
+
+#include "discovery/device_registry.h"
+
+namespace korvan::panel {
+
+DiscoveryStep discoveryStep(const std::string& port)
+{
+    if (port.empty()) {
+        return [](link::AdapterLink& link) {
+            const auto registry = discovery::makeSystemDeviceRegistry();
+            return core::identifyBySearch(*registry, link);
+        };
+    }
+    return [port](link::AdapterLink& link) { return core::identifyOnPort(port, link); };
+}
+
+Rect centredIn(const Rect& workArea, int width, int height)
+{
+    return { workArea.left + (workArea.width - width) / 2, workArea.top + (workArea.height - height) / 2, width,
+             height };
+}
+
+} // namespace korvan::panel
