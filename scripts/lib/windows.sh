@@ -14,6 +14,7 @@ windows_build_dir="$project_root/build-windows"
 windows_packages=(
   wine64 fonts-wine fonts-liberation xvfb xdotool imagemagick unzip
   g++-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest
+  libstb-dev fonts-liberation2
 )
 
 install_windows_packages() {

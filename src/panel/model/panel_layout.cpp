@@ -2,7 +2,6 @@
 
 #include "panel/pictures/line_pictures.h"
 
-#include <algorithm>
 #include <array>
 #include <stdexcept>
 #include <string>
@@ -69,17 +68,6 @@ Rect buttonRect(int button, int dpi)
 Rect imageRect(int image, int dpi)
 {
     return scaledRect(placeOf(ImagePlaces, image, "image"), pictures::TileWidth, pictures::TileHeight, dpi);
-}
-
-int pictureScale(int dpi) { return std::max(1, dpi / DesignDpi); }
-
-Rect pictureInTile(int dpi)
-{
-    const int factor = pictureScale(dpi);
-    const int width = pictures::TileWidth * factor;
-    const int height = pictures::TileHeight * factor;
-    return { (scaled(pictures::TileWidth, dpi) - width) / 2, (scaled(pictures::TileHeight, dpi) - height) / 2, width,
-             height };
 }
 
 } // namespace korvan::panel
