@@ -7,7 +7,7 @@ project_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 # What the programs need to build and run.
 program_packages=(
   cmake ninja-build g++ pkg-config
-  qt6-base-dev libgl-dev zlib1g-dev fonts-liberation2
+  qt6-base-dev libgl-dev zlib1g-dev fonts-liberation2 libstb-dev
   xvfb xauth
 )
 # What the tests, benchmarks and the package check need besides.

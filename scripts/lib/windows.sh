@@ -14,7 +14,7 @@ windows_build_dir="$project_root/build-windows"
 windows_packages=(
   wine64 fonts-wine fonts-liberation xvfb xdotool imagemagick unzip
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 libz-mingw-w64-dev googletest
-  wixl msitools
+  wixl msitools libstb-dev fonts-liberation2
   # the source of the Russian locale the text test makes for wine
   locales
 )

@@ -19,7 +19,6 @@ TEST(PanelLayout, At96EveryControlIsAtItsDesignPlace)
     EXPECT_EQ(imageRect(1, 96), (Rect { 112, 12, 78, 81 }));
     EXPECT_EQ(imageRect(5, 96), (Rect { 112, 204, 78, 81 }));
     EXPECT_EQ(imageRect(12, 96), (Rect { 304, 12, 78, 81 }));
-    EXPECT_EQ(pictureInTile(96), (Rect { 0, 0, 78, 81 }));
 }
 
 // The bottom-right control must stay inside the client area at every density.
@@ -42,27 +41,17 @@ TEST(PanelLayout, PlacesScaleWithTheDensityAndStayInsideTheClientArea)
     }
 }
 
-// Whole factors only, and the drawn picture centred inside its tile.
-TEST(PanelLayout, PicturesAreDrawnAtWholeFactorsCentredInTheirTile)
+// Each picture is drawn for the density and fills its tile exactly, at 100,
+// 125, 150, 175, 200 and 250 % and in between.
+TEST(PanelLayout, PicturesFillTheirTilesAtEveryDensity)
 {
-    struct Case {
-        int dpi;
-        int factor;
-        Rect drawn;
-    };
-    for (const Case& c : {
-             Case { 96, 1, { 0, 0, 78, 81 } },
-             Case { 120, 1, { 10, 10, 78, 81 } },
-             Case { 144, 1, { 19, 20, 78, 81 } },
-             Case { 168, 1, { 29, 30, 78, 81 } },
-             Case { 192, 2, { 0, 0, 156, 162 } },
-             Case { 288, 3, { 0, 0, 234, 243 } },
-         }) {
-        EXPECT_EQ(pictureScale(c.dpi), c.factor) << c.dpi;
-        EXPECT_EQ(pictureInTile(c.dpi), c.drawn) << c.dpi;
-        const Rect tile = imageRect(1, c.dpi);
-        EXPECT_LE(c.drawn.left + c.drawn.width, tile.width) << c.dpi;
-        EXPECT_LE(c.drawn.top + c.drawn.height, tile.height) << c.dpi;
+    for (int dpi : { 96, 108, 120, 144, 168, 192, 216, 240 }) {
+        for (int n = 1; n <= 12; ++n) {
+            const Rect tile = imageRect(n, dpi);
+            const pictures::PixelBuffer picture = pictures::renderLinePicture(n, dpi);
+            EXPECT_EQ(picture.width(), tile.width) << dpi << " DPI, Image" << n;
+            EXPECT_EQ(picture.height(), tile.height) << dpi << " DPI, Image" << n;
+        }
     }
 }
 

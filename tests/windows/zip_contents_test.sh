@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The Windows zip, made by CPack from the build: the programs and the README
-# at its top, under one folder named after the package, and nothing else. The
-# README is text with Windows line ends that links nothing the zip lacks.
+# The Windows zip, made by CPack from the build: the programs, the README and
+# the licence of the fonts switchdesk.exe carries at its top, under one folder
+# named after the package, and nothing else. The README is text with Windows
+# line ends that links nothing the zip lacks.
 # Usage: zip_contents_test.sh BUILD_DIR PROGRAM...
 set -euo pipefail
 build_dir=$1
@@ -16,7 +17,7 @@ zips=("$out"/korvan-switchdesk-*-win64.zip)
 echo "made ${zips[0]##*/}"
 
 top=$(basename "${zips[0]}" .zip)
-expected=$(printf '%s\n' "$top/README.txt" "${@/#/$top/}" | sort)
+expected=$(printf '%s\n' "$top/README.txt" "$top/FONTS-LICENSE.txt" "${@/#/$top/}" | sort)
 listed=$(unzip -Z1 "${zips[0]}" | grep -v '/$' | sort)
 if [ "$listed" != "$expected" ]; then
   echo "the zip holds:"; echo "$listed"

@@ -2,7 +2,6 @@
 
 #include "panel/pictures/line_pictures.h"
 
-#include <algorithm>
 #include <array>
 #include <stdexcept>
 #include <string>
@@ -75,17 +74,6 @@ Rect noticeRect(int dpi)
 {
     // Under the lowest buttons, as wide as the panel's margins allow.
     return scaledRect({ 8, ClientHeight }, ClientWidth - 16, NoticeHeight - 6, dpi);
-}
-
-int pictureScale(int dpi) { return std::max(1, dpi / DesignDpi); }
-
-Rect pictureInTile(int dpi)
-{
-    const int factor = pictureScale(dpi);
-    const int width = pictures::TileWidth * factor;
-    const int height = pictures::TileHeight * factor;
-    return { (scaled(pictures::TileWidth, dpi) - width) / 2, (scaled(pictures::TileHeight, dpi) - height) / 2, width,
-             height };
 }
 
 } // namespace korvan::panel

@@ -2,10 +2,9 @@
 //
 // The window is laid out at 96 pixels per inch; at another density every
 // place, size and font height is scaled by dpi/96 and rounded. The pictures
-// are not scaled that way: they are drawn at the largest whole factor not
-// above dpi/96 and centred in their scaled tile, so that each of their pixels
-// becomes a whole block and nothing is resampled. At 96 the picture fills its
-// tile exactly. Pure arithmetic, no window system.
+// are drawn for that density by the picture code and fill their tiles
+// exactly (pictures::renderLinePicture(n, dpi) is imageRect(n, dpi) in size),
+// so nothing is resampled. Pure arithmetic, no window system.
 #pragma once
 
 namespace korvan::panel {
@@ -37,10 +36,5 @@ Rect buttonRect(int button, int dpi);
 Rect imageRect(int image, int dpi);
 // The notice's text in client coordinates at dpi.
 Rect noticeRect(int dpi);
-
-// The whole factor the pictures are drawn at, and where the drawn picture
-// sits inside its tile.
-int pictureScale(int dpi);
-Rect pictureInTile(int dpi);
 
 } // namespace korvan::panel

@@ -1,7 +1,7 @@
 #include "panel/pictures/line_pictures.h"
 
-#include "panel/pictures/raster.h"
-#include "panel/pictures/serif_font.h"
+#include "panel/pictures/design_grid.h"
+#include "panel/pictures/sketch.h"
 
 #include <stdexcept>
 #include <string_view>
@@ -11,113 +11,123 @@ namespace {
 
 enum class Switch { Closed, Open };
 
-// Pin numbers stand right of their ring, one digit from column 63, two from 60.
-void pinLabel(PixelBuffer& tile, int top, std::string_view number, Smoothing smoothing)
-{
-    const int left = number.size() == 1 ? 63 : 60;
-    drawText(tile, { left, top }, number, Face::Serif10, smoothing);
-}
+// Right of the pin numbers' rings, the labels may run up to this column.
+constexpr int LabelLimit = 76;
 
-void terminal(PixelBuffer& tile, Point ringTopLeft, std::string_view number, Smoothing smoothing)
+// A terminal ring with its pin number right of it: one digit from column 63,
+// two from 60, level with the ring.
+void terminal(Sketch& sketch, Point centre, std::string_view number, Smoothing smoothing)
 {
-    ring(tile, ringTopLeft, Black);
-    pinLabel(tile, ringTopLeft.y, number, smoothing);
+    sketch.ring(centre);
+    const int left = number.size() == 1 ? 63 : 60;
+    sketch.label(number, Face::Serif10, smoothing, { left, centre.y - RingDiameter / 2 }, LabelLimit);
 }
 
 // One pin fed round the left side to a junction that serves pins 4 and 5; the
 // switch breaks the left side, its blade hinged at the lower part.
-void drawPinToPins4And5(PixelBuffer& tile, std::string_view pin, Switch state)
+void drawPinToPins4And5(Sketch& sketch, std::string_view pin, Switch state)
 {
-    terminal(tile, { 48, 12 }, pin, Smoothing::Smoothed);
-    terminal(tile, { 48, 47 }, "4", Smoothing::Smoothed);
-    terminal(tile, { 48, 61 }, "5", Smoothing::Smoothed);
+    constexpr int Feed = 15;  // the left side
+    constexpr int Rings = 53; // the terminals' column
+    constexpr int Tap = 40;   // the junction's column
+    terminal(sketch, { Rings, 17 }, pin, Smoothing::Smoothed);
+    terminal(sketch, { Rings, 52 }, "4", Smoothing::Smoothed);
+    terminal(sketch, { Rings, 66 }, "5", Smoothing::Smoothed);
 
-    horizontalStroke(tile, 14, 47, 16, Black);
+    sketch.horizontal(17, Stop::at(Feed), Stop::intoRing(Rings));
     if (state == Switch::Closed) {
-        verticalStroke(tile, 14, 16, 59, Black);
+        sketch.vertical(Feed, Stop::at(17), Stop::at(59));
     } else {
-        verticalStroke(tile, 14, 16, 30, Black);
-        verticalStroke(tile, 14, 45, 59, Black);
-        slantedStroke(tile, { 14, 43 }, { 6, 31 }, Black);
+        sketch.vertical(Feed, Stop::at(17), Stop::shortOf(32));
+        sketch.vertical(Feed, Stop::at(44), Stop::at(59));
+        sketch.blade({ Feed, 44 }, { 7, 32 });
     }
-    horizontalStroke(tile, 14, 37, 58, Black);
-    dot(tile, { 37, 56 }, Black);
+    sketch.horizontal(59, Stop::at(Feed), Stop::at(Tap));
+    sketch.dot({ Tap, 59 });
 
-    verticalStroke(tile, 39, 51, 66, Black);
-    horizontalStroke(tile, 39, 47, 51, Black);
-    horizontalStroke(tile, 39, 47, 65, Black);
+    sketch.vertical(Tap, Stop::at(52), Stop::at(66));
+    sketch.horizontal(52, Stop::at(Tap), Stop::intoRing(Rings));
+    sketch.horizontal(66, Stop::at(Tap), Stop::intoRing(Rings));
 }
 
 // A named signal fed along one horizontal to its pin; the switch breaks the
 // horizontal, its blade hinged at the left part and lifted to the right.
-void drawSignalOnPin(PixelBuffer& tile, std::string_view pin, std::string_view signal, int signalLeft, Switch state)
+void drawSignalOnPin(Sketch& sketch, std::string_view pin, std::string_view signal, int signalLeft, Switch state)
 {
-    const int ringLeft = state == Switch::Closed ? 47 : 48;
-    terminal(tile, { ringLeft, 33 }, pin, Smoothing::Crisp);
+    constexpr int Line = 38;
+    // Drawn closed, the terminal has always stood one pixel further left.
+    const int ring = state == Switch::Closed ? 52 : 53;
+    terminal(sketch, { ring, Line }, pin, Smoothing::Crisp);
     if (state == Switch::Closed) {
-        horizontalStroke(tile, 2, ringLeft - 1, 37, Black);
+        sketch.horizontal(Line, Stop::at(3), Stop::intoRing(ring));
     } else {
-        horizontalStroke(tile, 2, 20, 37, Black);
-        horizontalStroke(tile, 32, ringLeft - 1, 37, Black);
-        slantedStroke(tile, { 19, 36 }, { 30, 29 }, Black);
+        sketch.horizontal(Line, Stop::at(3), Stop::at(20));
+        sketch.horizontal(Line, Stop::shortOf(31), Stop::intoRing(ring));
+        sketch.blade({ 20, 37 }, { 31, 30 });
     }
-    drawText(tile, { signalLeft, 48 }, signal, Face::Serif10, Smoothing::Crisp);
+    sketch.label(signal, Face::Serif10, Smoothing::Crisp, { signalLeft, 48 }, LabelLimit);
 }
 
 // The K-line leaves its name plate downwards, is tapped for pin 7 at a junction,
 // and reaches pin 15 through the switch below that junction.
-void drawKLine(PixelBuffer& tile, Switch state)
+void drawKLine(Sketch& sketch, Switch state)
 {
-    capsuleOutline(tile, { 3, 2, 69, 21 }, StrokeWidth, Black);
-    drawText(tile, { 10, 8 }, "K-LINE TX", Face::SerifCapitals8, Smoothing::Crisp);
+    constexpr int Line = 33;
+    constexpr int Rings = 53;
+    constexpr int PlateCentre = 12;
+    constexpr int PlateHeight = 20;
+    sketch.namePlate(3, 69, PlateCentre, PlateHeight);
+    // Kept within the plate: as wide as the bitmap lettering at most.
+    sketch.label("K-LINE TX", Face::SerifCapitals8, Smoothing::Crisp, { 10, 8 }, 64);
 
-    terminal(tile, { 48, 35 }, "7", Smoothing::Smoothed);
-    terminal(tile, { 48, 61 }, "15", Smoothing::Smoothed);
+    terminal(sketch, { Rings, 40 }, "7", Smoothing::Smoothed);
+    terminal(sketch, { Rings, 66 }, "15", Smoothing::Smoothed);
 
+    const Stop plate = Stop::intoFrame(PlateCentre, PlateHeight);
     if (state == Switch::Closed) {
-        verticalStroke(tile, 32, 22, 66, Black);
+        sketch.vertical(Line, plate, Stop::at(66));
     } else {
-        verticalStroke(tile, 32, 22, 46, Black);
-        verticalStroke(tile, 32, 61, 66, Black);
-        slantedStroke(tile, { 32, 59 }, { 24, 47 }, Black);
+        sketch.vertical(Line, plate, Stop::shortOf(48));
+        sketch.vertical(Line, Stop::at(60), Stop::at(66));
+        sketch.blade({ Line, 60 }, { 25, 48 });
     }
-    dot(tile, { 30, 37 }, Black);
-    horizontalStroke(tile, 32, 47, 39, Black);
-    horizontalStroke(tile, 32, 47, 65, Black);
+    sketch.dot({ Line, 40 });
+    sketch.horizontal(40, Stop::at(Line), Stop::intoRing(Rings));
+    sketch.horizontal(66, Stop::at(Line), Stop::intoRing(Rings));
 }
 
 } // namespace
 
-PixelBuffer renderLinePicture(int imageNumber, int scale)
+PixelBuffer renderLinePicture(int imageNumber, int dpi)
 {
     if (imageNumber < 1 || imageNumber > LinePictureCount)
         throw std::out_of_range("renderLinePicture: picture number must be 1 to 12");
-    if (scale < 1)
-        throw std::invalid_argument("renderLinePicture: scale must be at least 1");
+    const DesignGrid grid(dpi);
 
-    PixelBuffer tile(TileWidth, TileHeight, White);
+    PixelBuffer tile(grid.length(TileWidth), grid.length(TileHeight), White);
+    Sketch sketch(tile, grid);
     const Switch state = imageNumber % 2 == 1 ? Switch::Closed : Switch::Open;
     switch ((imageNumber + 1) / 2) {
     case 1:
-        drawPinToPins4And5(tile, "1", state);
+        drawPinToPins4And5(sketch, "1", state);
         break;
     case 2:
-        drawPinToPins4And5(tile, "9", state);
+        drawPinToPins4And5(sketch, "9", state);
         break;
     case 3:
-        drawPinToPins4And5(tile, "15", state);
+        drawPinToPins4And5(sketch, "15", state);
         break;
     case 4:
-        drawSignalOnPin(tile, "13", "DDL-TX", 9, state);
+        drawSignalOnPin(sketch, "13", "DDL-TX", 9, state);
         break;
     case 5:
-        drawSignalOnPin(tile, "10", "DDL-CLK", 2, state);
+        drawSignalOnPin(sketch, "10", "DDL-CLK", 2, state);
         break;
     default:
-        drawKLine(tile, state);
+        drawKLine(sketch, state);
         break;
     }
-    return scale == 1 ? tile : scaledUp(tile, scale);
+    return tile;
 }
 
 } // namespace korvan::pictures

@@ -1,5 +1,6 @@
 #include "panel/pictures/pixel_buffer.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace korvan::pictures {
@@ -46,15 +47,15 @@ void PixelBuffer::setPixel(int x, int y, Rgba colour)
     bytes_[i + 3] = colour.a;
 }
 
-PixelBuffer scaledUp(const PixelBuffer& source, int factor)
+void inkPixel(PixelBuffer& image, int x, int y, int covered, int total)
 {
-    if (factor < 1)
-        throw std::invalid_argument("scaledUp: factor must be at least 1");
-    PixelBuffer result(source.width() * factor, source.height() * factor);
-    for (int y = 0; y < result.height(); ++y)
-        for (int x = 0; x < result.width(); ++x)
-            result.setPixel(x, y, source.pixel(x / factor, y / factor));
-    return result;
+    if (!image.contains(x, y) || covered <= 0)
+        return;
+    const Rgba before = image.pixel(x, y);
+    const int uncovered = total - std::min(covered, total);
+    const auto darkened
+        = [&](std::uint8_t channel) { return static_cast<std::uint8_t>((channel * uncovered + total / 2) / total); };
+    image.setPixel(x, y, { darkened(before.r), darkened(before.g), darkened(before.b), before.a });
 }
 
 } // namespace korvan::pictures

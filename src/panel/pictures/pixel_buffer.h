@@ -51,7 +51,8 @@ private:
     std::vector<std::uint8_t> bytes_;
 };
 
-// Each pixel becomes a factor x factor block: crisp pictures for high-density screens.
-PixelBuffer scaledUp(const PixelBuffer& source, int factor);
+// Black laid over pixel (x, y) in the share covered / total of its area, as
+// anti-aliased edges are drawn; outside the image nothing happens.
+void inkPixel(PixelBuffer& image, int x, int y, int covered, int total);
 
 } // namespace korvan::pictures

@@ -39,10 +39,9 @@ void Picture::create(HWND parent, int id, const std::string& description)
     hwnd_ = createChild(parent, "STATIC", description, SS_OWNERDRAW, id);
 }
 
-void Picture::place(const Rect& tile, GdiObject<HBITMAP> bitmap, const Rect& drawn)
+void Picture::place(const Rect& tile, GdiObject<HBITMAP> bitmap)
 {
     bitmap_ = std::move(bitmap);
-    drawn_ = drawn;
     move(hwnd_, tile);
     InvalidateRect(hwnd_, nullptr, FALSE);
 }
@@ -51,15 +50,10 @@ void Picture::setVisible(bool visible) { ShowWindow(hwnd_, visible ? SW_SHOWNA :
 
 void Picture::draw(const DRAWITEMSTRUCT& item) const
 {
-    const RECT picture { drawn_.left, drawn_.top, drawn_.left + drawn_.width, drawn_.top + drawn_.height };
-    const int saved = SaveDC(item.hDC);
-    ExcludeClipRect(item.hDC, picture.left, picture.top, picture.right, picture.bottom);
-    FillRect(item.hDC, &item.rcItem, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-    RestoreDC(item.hDC, saved);
-
     HDC source = CreateCompatibleDC(item.hDC);
     const HGDIOBJ previous = SelectObject(source, bitmap_.get());
-    BitBlt(item.hDC, picture.left, picture.top, drawn_.width, drawn_.height, source, 0, 0, SRCCOPY);
+    const RECT& tile = item.rcItem;
+    BitBlt(item.hDC, tile.left, tile.top, tile.right - tile.left, tile.bottom - tile.top, source, 0, 0, SRCCOPY);
     SelectObject(source, previous);
     DeleteDC(source);
 }

@@ -3,10 +3,10 @@
 // A PushButton is a system BUTTON, a tab stop, created disabled. A Picture is
 // an owner-drawn STATIC created hidden: its window text names what it shows
 // (for screen readers), and its parent forwards WM_DRAWITEM to draw(), which
-// puts the picture's opaque bitmap at its natural size into the tile and
-// fills the rest of the tile with the pictures' white ground. A NoticeLine is
-// a plain word-wrapping STATIC, created hidden, that shows a UTF-8 text as it
-// is (no & prefixes) through the wide API.
+// copies the picture's opaque bitmap, drawn for the window's density and as
+// large as the tile, into the tile. A NoticeLine is a plain word-wrapping
+// STATIC, created hidden, that shows a UTF-8 text as it is (no & prefixes)
+// through the wide API.
 #pragma once
 
 #include "panel/model/panel_layout.h"
@@ -34,15 +34,14 @@ class Picture {
 public:
     void create(HWND parent, int id, const std::string& description);
     HWND handle() const { return hwnd_; }
-    // The tile in client coordinates, the bitmap and where it sits in the tile.
-    void place(const Rect& tile, GdiObject<HBITMAP> bitmap, const Rect& drawn);
+    // The tile in client coordinates and the bitmap that fills it.
+    void place(const Rect& tile, GdiObject<HBITMAP> bitmap);
     void setVisible(bool visible);
     void draw(const DRAWITEMSTRUCT& item) const;
 
 private:
     HWND hwnd_ = nullptr;
     GdiObject<HBITMAP> bitmap_;
-    Rect drawn_ {};
 };
 
 class NoticeLine {

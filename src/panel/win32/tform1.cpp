@@ -105,8 +105,8 @@ void TForm1::layOut()
     buttonFont_ = buttonFontAt(dpi_);
     for (int n = 1; n <= 12; ++n) {
         buttons_[static_cast<std::size_t>(n - 1)].place(buttonRect(n, dpi), buttonFont_.get());
-        images_[static_cast<std::size_t>(n - 1)].place(
-            imageRect(n, dpi), opaqueBitmap(pictures::renderLinePicture(n, pictureScale(dpi))), pictureInTile(dpi));
+        images_[static_cast<std::size_t>(n - 1)].place(imageRect(n, dpi),
+                                                       opaqueBitmap(pictures::renderLinePicture(n, dpi)));
     }
     noticeFont_ = noticeFontAt(dpi_);
     notice_.place(noticeRect(dpi), noticeFont_.get());

@@ -5,6 +5,8 @@
 
 #include <QImage>
 
+#include <algorithm>
+
 namespace korvan::panel {
 namespace {
 
@@ -18,9 +20,11 @@ QPixmap pixmapOf(const pictures::PixelBuffer& buffer)
 
 QPixmap linePicturePixmap(int imageNumber, qreal devicePixelRatio)
 {
-    const int scale = devicePixelRatio >= 1.5 ? 2 : 1;
-    QPixmap pixmap = pixmapOf(pictures::renderLinePicture(imageNumber, scale));
-    pixmap.setDevicePixelRatio(scale);
+    // The ratio as pixels per inch, the picture code's measure; below 1 the
+    // 96-DPI picture, which the toolkit then shrinks.
+    const int dpi = std::max(pictures::DesignDpi, qRound(devicePixelRatio * pictures::DesignDpi));
+    QPixmap pixmap = pixmapOf(pictures::renderLinePicture(imageNumber, dpi));
+    pixmap.setDevicePixelRatio(static_cast<qreal>(dpi) / pictures::DesignDpi);
     return pixmap;
 }
 

@@ -7,8 +7,8 @@
 
 namespace korvan::panel {
 
-// Picture ImageN at 78x81 device-independent pixels; drawn at twice the size
-// where the screen has twice the density or more.
+// Picture ImageN at 78x81 device-independent pixels, drawn for the screen's
+// devicePixelRatio: its pixels are the screen's own, none scaled by the toolkit.
 QPixmap linePicturePixmap(int imageNumber, qreal devicePixelRatio);
 
 QIcon applicationIcon();

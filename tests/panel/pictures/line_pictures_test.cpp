@@ -1,8 +1,10 @@
 #include "panel/pictures/line_pictures.h"
 #include "panel/pictures/raster.h"
+#include "panel/pictures/sketch.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -214,27 +216,40 @@ TEST_P(LinePicture, BlackOnWhiteWithGreyOnlyInSmoothedDigits)
 INSTANTIATE_TEST_SUITE_P(AllLines, LinePicture, testing::ValuesIn(Lines),
                          [](const testing::TestParamInfo<LineCase>& info) { return info.param.name; });
 
-TEST(LinePictureTile, DoubleScaleRepeatsEachPixelTwiceEachWay)
+std::uint64_t fnv1a(const PixelBuffer& image)
 {
+    std::uint64_t hash = 0xcbf29ce484222325u;
+    for (std::size_t i = 0; i < image.sizeInBytes(); ++i) {
+        hash ^= image.data()[i];
+        hash *= 0x100000001b3u;
+    }
+    return hash;
+}
+
+// The 96-DPI pictures as they have always been, pixel for pixel: a hash of each
+// tile's bytes, taken before the pictures could be drawn at other densities.
+TEST(LinePictureTile, At96DpiEveryPixelIsAsItHasAlwaysBeen)
+{
+    constexpr std::uint64_t Always[LinePictureCount] = {
+        0xd9e972cf6621e414u, 0x80128d79d0759e14u, 0xf30367d3ae0a3394u, 0x5473486273e94594u,
+        0x7a40e60b7b496f15u, 0xf561b4897ea25915u, 0x5f633142298f0cacu, 0x579aff8c98f232e4u,
+        0x89ceeed9d3f3480du, 0x014758941e922685u, 0xf87b3b0738aa0685u, 0x44c4693b57336a85u,
+    };
     for (int image = 1; image <= LinePictureCount; ++image) {
-        SCOPED_TRACE("picture " + std::to_string(image));
-        const PixelBuffer single = renderLinePicture(image, 1);
-        const PixelBuffer twice = renderLinePicture(image, 2);
-        ASSERT_EQ(single.width(), 78);
-        ASSERT_EQ(single.height(), 81);
-        ASSERT_EQ(twice.width(), 156);
-        ASSERT_EQ(twice.height(), 162);
-        for (int y = 0; y < twice.height(); ++y)
-            for (int x = 0; x < twice.width(); ++x)
-                ASSERT_EQ(twice.pixel(x, y), single.pixel(x / 2, y / 2)) << "at " << x << "," << y;
+        const PixelBuffer tile = renderLinePicture(image, 96);
+        EXPECT_EQ(tile, renderLinePicture(image)) << "picture " << image;
+        EXPECT_EQ(tile.width(), TileWidth);
+        EXPECT_EQ(tile.height(), TileHeight);
+        EXPECT_EQ(fnv1a(tile), Always[image - 1]) << "picture " << image;
     }
 }
 
-TEST(LinePictureTile, RejectsUnknownPicturesAndScales)
+TEST(LinePictureTile, RejectsUnknownPicturesAndDensities)
 {
     EXPECT_THROW(renderLinePicture(0), std::out_of_range);
     EXPECT_THROW(renderLinePicture(13), std::out_of_range);
     EXPECT_THROW(renderLinePicture(1, 0), std::invalid_argument);
+    EXPECT_THROW(renderLinePicture(1, 95), std::invalid_argument);
 }
 
 } // namespace

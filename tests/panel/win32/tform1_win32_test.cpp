@@ -2,6 +2,8 @@
 // window system as a screen reader or a test robot would see it.
 #include "panel/win32/tform1.h"
 
+#include "panel/pictures/line_pictures.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -170,6 +172,62 @@ TEST_F(StartedWindow, APortThatWillNotOpenIsNamedInALineUnderThePanel)
     MapWindowPoints(nullptr, window(), reinterpret_cast<POINT*>(&place), 2);
     const Rect expected = noticeRect(dpi);
     EXPECT_EQ((Rect { place.left, place.top, place.right - place.left, place.bottom - place.top }), expected);
+}
+
+// What a picture control paints, read back through WM_PRINTCLIENT into a
+// 32-bit top-down bitmap of its client size: rows of B, G, R, unused.
+std::vector<std::uint8_t> paintedBy(HWND picture, int width, int height)
+{
+    BITMAPINFO info {};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP target = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HDC memory = CreateCompatibleDC(nullptr);
+    const HGDIOBJ previous = SelectObject(memory, target);
+    SendMessageA(picture, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory), PRF_CLIENT);
+    GdiFlush();
+    const auto* first = static_cast<const std::uint8_t*>(bits);
+    std::vector<std::uint8_t> painted(first, first + static_cast<std::size_t>(width) * height * 4);
+    SelectObject(memory, previous);
+    DeleteDC(memory);
+    DeleteObject(target);
+    return painted;
+}
+
+// Moved to a screen of another density (as WM_DPICHANGED tells), the window
+// draws each picture for that density, as large as its tile, pixel for pixel.
+TEST_F(StartedWindow, PicturesAreDrawnForTheDensityAndFillTheirTiles)
+{
+    const std::vector<HWND> children = childrenInOrder(window());
+    for (int dpi : { 120, 144, 168, 96 }) {
+        RECT suggested { 0, 0, scaled(ClientWidth, dpi) + 20, scaled(ClientHeight, dpi) + 40 };
+        SendMessageA(window(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+        for (int n = 1; n <= 12; ++n) {
+            SCOPED_TRACE("Image" + std::to_string(n) + " at " + std::to_string(dpi) + " DPI");
+            const HWND image = children[static_cast<std::size_t>(n - 1)];
+            const Rect tile = imageRect(n, dpi);
+            RECT client;
+            GetClientRect(image, &client);
+            ASSERT_EQ(client.right, tile.width);
+            ASSERT_EQ(client.bottom, tile.height);
+            const pictures::PixelBuffer drawn = pictures::renderLinePicture(n, dpi);
+            const std::vector<std::uint8_t> painted = paintedBy(image, tile.width, tile.height);
+            int differing = 0;
+            for (int y = 0; y < tile.height; ++y) {
+                for (int x = 0; x < tile.width; ++x) {
+                    const pictures::Rgba want = drawn.pixel(x, y);
+                    const std::uint8_t* seen = &painted[(static_cast<std::size_t>(y) * tile.width + x) * 4];
+                    differing += seen[2] == want.r && seen[1] == want.g && seen[0] == want.b ? 0 : 1;
+                }
+            }
+            EXPECT_EQ(differing, 0);
+        }
+    }
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 // and a window that keeps answering while a slow adapter takes its time.
 #include "core/identification.h"
 #include "sim/simulated_adapter.h"
+#include "panel/model/panel_layout.h"
+#include "panel/pictures/line_pictures.h"
 #include "panel/window/tform1.h"
 
 #include <QAbstractButton>
@@ -423,6 +425,36 @@ private slots:
         QCOMPARE(adapter.mask(), std::uint8_t { 0x00 });
         QVERIFY(!form.notice()->isVisible());
         QCOMPARE(form.size(), size);
+    }
+
+    // Each picture is drawn for the screen's pixel ratio (set by QT_SCALE_FACTOR
+    // in the runs of this test that give one), fills its tile and reaches the
+    // screen pixel for pixel, not scaled by the toolkit.
+    void picturesAreDrawnForThePixelRatio()
+    {
+        TForm1 form(probeOf("/dev/null"));
+        const qreal ratio = form.devicePixelRatioF();
+        const QString factor = qEnvironmentVariable("QT_SCALE_FACTOR");
+        if (!factor.isEmpty())
+            QCOMPARE(ratio, factor.toDouble());
+        const int dpi = qRound(ratio * 96);
+        for (int n = 1; n <= 12; ++n) {
+            const korvan::pictures::PixelBuffer drawn = korvan::pictures::renderLinePicture(n, dpi);
+            const korvan::panel::Rect tile = korvan::panel::imageRect(n, dpi);
+            const QPixmap pixmap = form.image(n)->pixmap();
+            QCOMPARE(pixmap.devicePixelRatio(), dpi / 96.0);
+            QCOMPARE(pixmap.size(), QSize(tile.width, tile.height));
+            const QImage shown = form.image(n)->grab().toImage().convertToFormat(QImage::Format_RGBA8888);
+            QCOMPARE(shown.size(), QSize(drawn.width(), drawn.height()));
+            for (int y = 0; y < drawn.height(); ++y) {
+                for (int x = 0; x < drawn.width(); ++x) {
+                    const korvan::pictures::Rgba want = drawn.pixel(x, y);
+                    const QRgb seen = shown.pixel(x, y);
+                    if (qRed(seen) != want.r || qGreen(seen) != want.g || qBlue(seen) != want.b)
+                        QFAIL(qPrintable(QStringLiteral("Image%1 differs at %2,%3").arg(n).arg(x).arg(y)));
+                }
+            }
+        }
     }
 
 private:
