@@ -2,7 +2,7 @@
 // decided the result.
 #include "core/identification.h"
 
-#include "scripted_adapter.h"
+#include "support/scripted_adapter.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "core/switch_cycle.h"
 
 #include "core/adapter_lines.h"
-#include "scripted_adapter.h"
+#include "support/scripted_adapter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The commands run in-process against the simulated adapter: what they print,
 // how they end, and which frames reach the adapter.
 #include "ctl/korvanctl.h"
-#include "scripted_registry.h"
+#include "support/scripted_registry.h"
 #include "sim/simulated_adapter.h"
 
 #include <gtest/gtest.h>
