@@ -33,6 +33,14 @@ inline constexpr std::array<AdapterLine, 6> AdapterLines { {
 
 inline constexpr std::uint8_t AlwaysOfferedBit = 0x01;
 
+// The six lines' bits together; bits 6 and 7 are the adapter's own.
+inline constexpr std::uint8_t LineBits = [] {
+    std::uint8_t bits = 0;
+    for (const AdapterLine& line : AdapterLines)
+        bits |= line.bit;
+    return bits;
+}();
+
 // The line of a bit value; throws std::out_of_range for a bit without a line.
 const AdapterLine& lineOfBit(std::uint8_t bit);
 
