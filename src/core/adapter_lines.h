@@ -58,7 +58,7 @@ inline constexpr std::string_view DesignCaption = "KORVAN SWITCHDESK";
 std::string_view modelCaption(std::uint16_t firmware);
 
 // The mask of a valid status reply (0x5D, 1, mask), or nothing.
-std::optional<std::uint8_t> statusMask(std::span<const std::uint8_t> reply);
+[[nodiscard]] std::optional<std::uint8_t> statusMask(std::span<const std::uint8_t> reply);
 
 // The mask to write: the reported one with pinBit set or cleared.
 constexpr std::uint8_t switchedMask(std::uint8_t reported, bool switchOn, std::uint8_t pinBit)

@@ -29,7 +29,7 @@ TEST(IdentifyOnPort, CarriesFirmwareAndLineStateAndClosesThePort)
 TEST(IdentifyOnPort, KeepsThePortOpenOnlyAfterSuccessWhenAsked)
 {
     ScriptedAdapter adapter;
-    identifyOnPort("ttyX", *adapter.link, AfterProbe::KeepOpen);
+    EXPECT_EQ(identifyOnPort("ttyX", *adapter.link, AfterProbe::KeepOpen).result, link::ResultCode::LinkOk);
     EXPECT_TRUE(adapter.port->isOpen());
 
     ScriptedAdapter silent;

@@ -89,7 +89,7 @@ TEST(PortLeftAsFound, AProgramKilledMidExchangeLeavesTheExclusiveFlagOff)
     ASSERT_GE(child, 0);
     if (child == 0) {
         AdapterLink link;
-        link.OpenCOMP(adapter.slavePath(), Identify::Yes);
+        static_cast<void>(link.OpenCOMP(adapter.slavePath(), Identify::Yes)); // killed before it returns
         ::_exit(0);
     }
     ASSERT_TRUE(adapter.waitForFrames(1, 5s));
