@@ -6,7 +6,7 @@
 // did starts ReplyBuf with that code and holds the frame as sent.
 #include "link/adapter_link.h"
 #include "fuzz_input.h"
-#include "scripted_port.h"
+#include "support/scripted_port.h"
 
 #include <algorithm>
 

@@ -11,7 +11,7 @@
 #include "discovery/discovery.h"
 #include "fuzz_input.h"
 #include "discovery/sysfs/sysfs_device_registry.h"
-#include "sysfs_fixture.h"
+#include "support/sysfs_fixture.h"
 #include "discovery/sysfs/usb_tree.h"
 #include "discovery/sysfs/windows_style_names.h"
 

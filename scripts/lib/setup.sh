@@ -43,7 +43,7 @@ install_missing_packages() {
 # other settings takes the preset's.
 build_sanitized() {
   cd "$project_root"
-  cmake --preset asan >/dev/null
+  cmake --preset asan "${cmake_options[@]}" >/dev/null
   cmake --build --preset asan
 }
 
@@ -51,19 +51,26 @@ build_sanitized() {
 # build-tsan/: the switching cycle runs on a worker thread there.
 build_thread_sanitized() {
   cd "$project_root"
-  cmake --preset tsan >/dev/null
+  cmake --preset tsan "${cmake_options[@]}" >/dev/null
   cmake --build --preset tsan
 }
 
+# Cache settings for every build configured here besides its preset's;
+# scripts/test adds -DKORVAN_WARNINGS_AS_ERRORS=ON.
+cmake_options=()
+
 # configure_build ON|OFF: whether the tests are part of build/. A build made
-# without them is reconfigured once they are wanted, never the other way.
+# without them is reconfigured once they are wanted, never the other way; one
+# made before cmake_options were given takes them.
 configure_build() {
   local testing=$1
   cd "$project_root"
   if [ ! -f build/CMakeCache.txt ]; then
-    cmake --preset default -DBUILD_TESTING="$testing"
+    cmake --preset default -DBUILD_TESTING="$testing" "${cmake_options[@]}"
   elif [ "$testing" = ON ] && grep -q '^BUILD_TESTING:BOOL=OFF' build/CMakeCache.txt; then
-    cmake --preset default -DBUILD_TESTING=ON
+    cmake --preset default -DBUILD_TESTING=ON "${cmake_options[@]}"
+  elif [ ${#cmake_options[@]} -gt 0 ]; then
+    cmake --preset default "${cmake_options[@]}" >/dev/null
   fi
 }
 

@@ -28,7 +28,7 @@ install_windows_packages() {
 build_windows() {
   cd "$project_root"
   mkdir -p "$windows_build_dir"
-  cmake --preset windows >"$windows_build_dir/configure.log" 2>&1 || { cat "$windows_build_dir/configure.log"; return 1; }
+  cmake --preset windows "${cmake_options[@]}" >"$windows_build_dir/configure.log" 2>&1 || { cat "$windows_build_dir/configure.log"; return 1; }
   cmake --build --preset windows
 }
 

@@ -33,6 +33,14 @@ inline constexpr std::array<AdapterLine, 6> AdapterLines { {
 
 inline constexpr std::uint8_t AlwaysOfferedBit = 0x01;
 
+// The six lines' bits together; bits 6 and 7 are the adapter's own.
+inline constexpr std::uint8_t LineBits = [] {
+    std::uint8_t bits = 0;
+    for (const AdapterLine& line : AdapterLines)
+        bits |= line.bit;
+    return bits;
+}();
+
 // The line of a bit value; throws std::out_of_range for a bit without a line.
 const AdapterLine& lineOfBit(std::uint8_t bit);
 
@@ -50,7 +58,7 @@ inline constexpr std::string_view DesignCaption = "KORVAN SWITCHDESK";
 std::string_view modelCaption(std::uint16_t firmware);
 
 // The mask of a valid status reply (0x5D, 1, mask), or nothing.
-std::optional<std::uint8_t> statusMask(std::span<const std::uint8_t> reply);
+[[nodiscard]] std::optional<std::uint8_t> statusMask(std::span<const std::uint8_t> reply);
 
 // The mask to write: the reported one with pinBit set or cleared.
 constexpr std::uint8_t switchedMask(std::uint8_t reported, bool switchOn, std::uint8_t pinBit)

@@ -38,10 +38,11 @@ enum class AfterProbe {
 };
 
 // The device walks over the system's devices, each candidate probed through the link.
-Identification identifyBySearch(const discovery::DeviceRegistry& registry, link::AdapterLink& link,
-                                AfterProbe after = AfterProbe::Close);
+[[nodiscard]] Identification identifyBySearch(const discovery::DeviceRegistry& registry, link::AdapterLink& link,
+                                              AfterProbe after = AfterProbe::Close);
 
 // One probe of a port the user named, for a device no list names.
-Identification identifyOnPort(const std::string& port, link::AdapterLink& link, AfterProbe after = AfterProbe::Close);
+[[nodiscard]] Identification identifyOnPort(const std::string& port, link::AdapterLink& link,
+                                            AfterProbe after = AfterProbe::Close);
 
 } // namespace korvan::core

@@ -42,14 +42,15 @@ struct SwitchOutcome {
 using MaskDecision = std::function<std::optional<std::uint8_t>(std::uint8_t current)>;
 
 // Asks the adapter for its line state over an open link.
-std::optional<std::uint8_t> readLineState(link::AdapterLink& link);
+[[nodiscard]] std::optional<std::uint8_t> readLineState(link::AdapterLink& link);
 
 // Over an open link whose state was just read as current: decides, writes,
 // reads back. Leaves the port open.
-SwitchOutcome switchFromState(link::AdapterLink& link, std::uint8_t current, const MaskDecision& decide);
+[[nodiscard]] SwitchOutcome switchFromState(link::AdapterLink& link, std::uint8_t current, const MaskDecision& decide);
 
 // The whole cycle: open the port without identifying, read the state,
 // switch from it, close.
-SwitchOutcome runSwitchCycle(link::AdapterLink& link, const std::string& port, const MaskDecision& decide);
+[[nodiscard]] SwitchOutcome runSwitchCycle(link::AdapterLink& link, const std::string& port,
+                                           const MaskDecision& decide);
 
 } // namespace korvan::core

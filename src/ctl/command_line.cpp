@@ -229,7 +229,12 @@ std::variant<Invocation, UsageError> takeOperands(Invocation invocation, std::sp
             return UsageError { "'set' takes exactly one MASK" };
         const auto mask = parseMask(arguments[0]);
         if (!mask)
-            return UsageError { "not a mask from 0x00 to 0xFF: '" + std::string(arguments[0]) + "'" };
+            return UsageError { "not a mask from 0x00 to 0x3F: '" + std::string(arguments[0]) + "'" };
+        // Bits 6 and 7 carry no line and are always written back as reported;
+        // a mask naming them asks for something no write will do.
+        if (*mask & ~core::LineBits)
+            return UsageError { "'set' takes the six lines, 0x00 to 0x3F: '" + std::string(arguments[0])
+                                + "' sets bit 6 or 7, which carry no line and are written back as reported" };
         invocation.change.value = *mask;
         return invocation;
     }

@@ -35,11 +35,11 @@ struct UsageError {
 };
 
 // The words after the program name.
-std::variant<Invocation, UsageError> parseCommandLine(std::span<const std::string_view> words);
+[[nodiscard]] std::variant<Invocation, UsageError> parseCommandLine(std::span<const std::string_view> words);
 
 // A line by its name, an alias or its bit number (0 for the lowest bit), as
 // its bit. Letter case does not count.
-std::optional<std::uint8_t> lineBitByName(std::string_view word);
+[[nodiscard]] std::optional<std::uint8_t> lineBitByName(std::string_view word);
 
 // Other words for a line, as the pictures print it.
 struct LineAlias {
@@ -49,6 +49,6 @@ struct LineAlias {
 std::span<const LineAlias> lineAliases();
 
 // 0x00 to 0xFF: hex after 0x or 0X, else decimal; nothing else.
-std::optional<std::uint8_t> parseMask(std::string_view word);
+[[nodiscard]] std::optional<std::uint8_t> parseMask(std::string_view word);
 
 } // namespace korvan::ctl

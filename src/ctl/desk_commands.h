@@ -38,9 +38,9 @@ class Desk {
 public:
     Desk(RegistryFactory registry, Console console, bool json);
 
-    ExitCode list(bool probeEach);
-    ExitCode status(const std::optional<std::string>& port);
-    ExitCode change(const std::optional<std::string>& port, const SwitchRequest& request);
+    [[nodiscard]] ExitCode list(bool probeEach);
+    [[nodiscard]] ExitCode status(const std::optional<std::string>& port);
+    [[nodiscard]] ExitCode change(const std::optional<std::string>& port, const SwitchRequest& request);
 
 private:
     core::Identification identify(const std::optional<std::string>& port, core::AfterProbe after);

@@ -51,7 +51,8 @@ std::string helpText()
                        "  status            identify the adapter and print its firmware and line state\n"
                        "  on LINE...        connect the lines named, in one write\n"
                        "  off LINE...       open the lines named, in one write\n"
-                       "  set MASK          write a whole mask, 0x00 to 0xFF (hex after 0x, or decimal)\n"
+                       "  set MASK          set all six lines from a mask, 0x00 to 0x3F (hex after 0x,\n"
+                       "                    or decimal)\n"
                        "  help              show this text\n"
                        "\n"
                        "Options:\n"
@@ -78,7 +79,8 @@ std::string helpText()
     for (const core::AdapterLine& line : core::AdapterLines)
         text += otherNames(line.name);
     text += "Firmware below 0x1000 switches pin15 only; other lines are refused and nothing\n"
-            "is written. Bits 6 and 7 carry no line and are written back as reported.\n"
+            "is written. Bits 6 and 7 carry no line: every command, set included, writes\n"
+            "them back as the adapter reported them, and set refuses a mask naming them.\n"
             "\n"
             "Output: status, on, off and set print the state the adapter reported last:\n"
             "  port "

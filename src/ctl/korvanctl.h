@@ -13,6 +13,7 @@
 
 namespace korvan::ctl {
 
-int runKorvanctl(std::span<const std::string_view> words, Console console, const RegistryFactory& registry);
+[[nodiscard]] int runKorvanctl(std::span<const std::string_view> words, Console console,
+                               const RegistryFactory& registry);
 
 } // namespace korvan::ctl

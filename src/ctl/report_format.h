@@ -50,9 +50,10 @@ std::string maskByte(std::uint8_t mask);
 // separated by ", ".
 std::string namesOfBits(std::uint8_t bits);
 
-// A JSON string literal, quotes included. Valid UTF-8 passes unchanged; '"',
-// '\', control characters and every byte outside valid UTF-8 become \u00XX
-// escapes (the latter read as Latin-1, so no byte is lost).
+// A JSON string literal, quotes included. Printable ASCII and valid UTF-8
+// pass unchanged, '"' and '\' as \" and \\; control characters, DEL and
+// every byte outside valid UTF-8 become \u00XX escapes (the latter read as
+// Latin-1, so no byte is lost).
 std::string jsonString(std::string_view text);
 
 // A port name, or a message holding one, for a line of text, so that one

@@ -1,10 +1,11 @@
 // The mask a switching command writes, decided from what the adapter reported.
 //
 // The window's rule holds here too: a new mask is always built from the state
-// the adapter reported last, never from what was asked before, so bits the
-// command does not name (bits 6 and 7 included) travel back unchanged. Lines
-// the firmware does not switch are refused as a whole; a plan with refused
-// lines writes nothing.
+// the adapter reported last, never from what was asked before, so lines the
+// command does not name travel back unchanged, and bits 6 and 7, which carry
+// no line, always do (set takes the six lines from its mask). Lines the
+// firmware does not switch are refused as a whole; a plan with refused lines
+// writes nothing.
 #pragma once
 
 #include <cstdint>
@@ -15,7 +16,7 @@ enum class SwitchKind { On, Off, Set };
 
 struct SwitchRequest {
     SwitchKind kind = SwitchKind::Set;
-    std::uint8_t value = 0; // On, Off: the bits of the lines named; Set: the whole mask
+    std::uint8_t value = 0; // On, Off: the bits of the lines named; Set: the six lines' mask
 };
 
 struct SwitchPlan {

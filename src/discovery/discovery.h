@@ -33,7 +33,7 @@ struct Discovery {
     std::string MainPort;
 };
 
-Discovery discoverAdapter(const DeviceRegistry& registry, const Probe& probe);
+[[nodiscard]] Discovery discoverAdapter(const DeviceRegistry& registry, const Probe& probe);
 
 enum class Variant { Bridge, Hub };
 

@@ -3,6 +3,17 @@
 #include <algorithm>
 
 namespace korvan::link {
+namespace {
+
+// The head of the buffer the reader clears before each attempt. Callers clear
+// all of ReplyBuf before an exchange; this keeps the attempts within one
+// exchange apart, over more than the longest reply the adapter gives, so no
+// byte of an earlier attempt's frame is left where a caller looks. Bytes
+// beyond it keep what a long foreign frame left there.
+constexpr std::size_t ClearedReplyHead = 18;
+static_assert(ClearedReplyHead >= FrameHeadLength + IdentifyReplyLength);
+
+} // namespace
 
 AdapterLink::AdapterLink(std::unique_ptr<SerialPort> port)
     : ComHandle(std::move(port))
@@ -119,9 +130,8 @@ bool AdapterLink::WriteBUFCAN(std::uint8_t command, std::uint8_t length, std::sp
 
 bool AdapterLink::ReadBUFCANASQ(std::span<std::uint8_t> buffer, std::size_t& frameLength)
 {
-    static constexpr std::size_t clearedHead = 18;
     frameLength = 0;
-    std::fill_n(buffer.begin(), clearedHead, std::uint8_t { 0 });
+    std::fill_n(buffer.begin(), ClearedReplyHead, std::uint8_t { 0 });
 
     PortTimeouts.ReadTotalTimeoutConstant = ReadTimeoutMs;
     if (!ComHandle->setTimeouts(PortTimeouts))

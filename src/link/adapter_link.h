@@ -39,7 +39,7 @@ public:
     // identifies the adapter (FirmwareVersion) and reads its line state into
     // ReplyBuf. LinkOk, LinkPortError (the port is then closed again) or
     // LinkNoAnswer.
-    ResultCode OpenCOMP(const std::string& portName, Identify identify);
+    [[nodiscard]] ResultCode OpenCOMP(const std::string& portName, Identify identify);
     // Closes an open port; safe after any result of OpenCOMP. Always 0.
     int CloseCOMP();
     // One exchange: true when the whole request went out and a whole reply
@@ -55,10 +55,10 @@ public:
     std::uint16_t FirmwareVersion = 0;
 
 private:
-    bool openSequence(const std::string& portName);
-    ResultCode identify();
+    [[nodiscard]] bool openSequence(const std::string& portName);
+    [[nodiscard]] ResultCode identify();
     bool identifyReplyIn() const;
-    bool applySpeed(std::uint32_t baud);
+    [[nodiscard]] bool applySpeed(std::uint32_t baud);
     ResultCode failOpen();
 
     std::unique_ptr<SerialPort> ComHandle;

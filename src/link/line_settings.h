@@ -29,7 +29,7 @@ int applyLineSettings(int fd, const SerialSettings& settings);
 void requestLowLatency(int fd);
 
 // The line's settings as they are now; 0 or an errno value.
-int holdLineSettings(int fd, HeldLineSettings& held);
+[[nodiscard]] int holdLineSettings(int fd, HeldLineSettings& held);
 // Puts held settings back in one driver call; safe inside a signal handler.
 void restoreLineSettings(int fd, const HeldLineSettings& held);
 

@@ -11,9 +11,9 @@ namespace korvan::link {
 
 // The slot now holding fd and the settings to put back; -1 when every slot
 // is taken, and the port is then only closed normally.
-int recordOpenPort(int fd, const HeldLineSettings& held);
+[[nodiscard]] int recordOpenPort(int fd, const HeldLineSettings& held);
 // Takes the port out of its slot; false when a handler has already released it.
-bool forgetOpenPort(int slot);
+[[nodiscard]] bool forgetOpenPort(int slot);
 // Restores and closes every recorded port; safe inside a signal handler.
 void releaseRecordedPorts();
 

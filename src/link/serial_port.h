@@ -80,25 +80,25 @@ public:
 
     // Opens an existing port by the name the system gives it, for reading and
     // writing, exclusively. On failure the port stays closed.
-    virtual bool open(const std::string& portName) = 0;
+    [[nodiscard]] virtual bool open(const std::string& portName) = 0;
     virtual bool isOpen() const = 0;
     // Closes an open port and forgets it; does nothing on a closed one.
     virtual void close() = 0;
 
     // Drops pending transfers and empties both queues.
-    virtual bool purge() = 0;
+    [[nodiscard]] virtual bool purge() = 0;
     // Stops watching line events.
-    virtual bool clearEventMask() = 0;
-    virtual bool setQueueSizes(std::size_t input, std::size_t output) = 0;
-    virtual bool getSettings(SerialSettings& settings) = 0;
-    virtual bool setSettings(const SerialSettings& settings) = 0;
-    virtual bool setTimeouts(const SerialTimeouts& timeouts) = 0;
+    [[nodiscard]] virtual bool clearEventMask() = 0;
+    [[nodiscard]] virtual bool setQueueSizes(std::size_t input, std::size_t output) = 0;
+    [[nodiscard]] virtual bool getSettings(SerialSettings& settings) = 0;
+    [[nodiscard]] virtual bool setSettings(const SerialSettings& settings) = 0;
+    [[nodiscard]] virtual bool setTimeouts(const SerialTimeouts& timeouts) = 0;
 
     // One write of the whole request; written tells how much went out.
-    virtual bool write(std::span<const std::uint8_t> bytes, std::size_t& written) = 0;
+    [[nodiscard]] virtual bool write(std::span<const std::uint8_t> bytes, std::size_t& written) = 0;
     // One byte, waiting as the time-outs say. count is 1 for a byte and 0 when
     // the wait ran out, which is not a failure.
-    virtual bool readByte(std::uint8_t& byte, std::size_t& count) = 0;
+    [[nodiscard]] virtual bool readByte(std::uint8_t& byte, std::size_t& count) = 0;
 
     // Why the last failing call failed.
     virtual const PortFailure& lastFailure() const = 0;

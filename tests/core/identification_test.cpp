@@ -6,7 +6,7 @@
 #include "discovery/device_key_path.h"
 #include "discovery/device_names.h"
 #include "link/port_access_hint.h"
-#include "scripted_adapter.h"
+#include "support/scripted_adapter.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +38,7 @@ TEST(IdentifyOnPort, CarriesFirmwareAndLineStateAndClosesThePort)
 TEST(IdentifyOnPort, KeepsThePortOpenOnlyAfterSuccessWhenAsked)
 {
     ScriptedAdapter adapter;
-    identifyOnPort("ttyX", *adapter.link, AfterProbe::KeepOpen);
+    EXPECT_EQ(identifyOnPort("ttyX", *adapter.link, AfterProbe::KeepOpen).result, link::ResultCode::LinkOk);
     EXPECT_TRUE(adapter.port->isOpen());
 
     ScriptedAdapter silent;

@@ -3,7 +3,7 @@
 #include "core/switch_cycle.h"
 
 #include "core/adapter_lines.h"
-#include "scripted_adapter.h"
+#include "support/scripted_adapter.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +38,7 @@ TEST(SwitchCycle, ReadsTheStateThenWritesFromItAndReadsBackOnOneOpen)
 TEST(SwitchCycle, AChangeMadeBetweenTwoCyclesSurvivesTheSecond)
 {
     ScriptedAdapter adapter;
-    runSwitchCycle(*adapter.link, "ttyX", switching(true, 0x04));
+    ASSERT_EQ(runSwitchCycle(*adapter.link, "ttyX", switching(true, 0x04)).failure, SwitchFailure::None);
     adapter.mask = 0x3F; // another program switched every line on
 
     const SwitchOutcome outcome = runSwitchCycle(*adapter.link, "ttyX", switching(false, 0x08));

@@ -1,7 +1,7 @@
 // The commands run in-process against the simulated adapter: what they print,
 // how they end, and which frames reach the adapter.
 #include "ctl/korvanctl.h"
-#include "scripted_registry.h"
+#include "support/scripted_registry.h"
 #include "sim/simulated_adapter.h"
 
 #include <gtest/gtest.h>
@@ -95,7 +95,8 @@ TEST(KorvanctlCommands, SwitchingWritesOneMaskBuiltFromTheReportedStateOrNothing
     // plan reaches the wire, in one write, or not at all.
     const SwitchCase cases[] {
         { "on several lines in one write", 0x2000, 0xC0, { "on", "pin1", "pin9", "ddl-clk" }, 0, 0xEC },
-        { "set of bit 0 on old firmware", 0x0105, 0xC0, { "set", "0xc1" }, 0, 0xC1 },
+        { "set of bit 0 on old firmware", 0x0105, 0xC0, { "set", "0x01" }, 0, 0xC1 },
+        { "set keeps bits 6 and 7", 0x2000, 0xC5, { "set", "0x05" }, 0, 0xC5 },
         { "another line on old firmware", 0x0105, 0x00, { "on", "pin15", "kline" }, 6, std::nullopt },
     };
     for (const SwitchCase& c : cases) {
@@ -125,7 +126,7 @@ TEST(KorvanctlCommands, UsageErrorsSendNothing)
     SimulatedAdapter adapter;
     const std::vector<std::string> cases[] {
         { "on", "pin2" },        { "on", "pin1", "bogus" }, { "set", "0x100" },   { "set" },
-        { "status", "--bogus" }, { "status", "--probe" },   { "toggle", "pin1" },
+        { "status", "--bogus" }, { "status", "--probe" },   { "toggle", "pin1" }, { "set", "0xc5" },
     };
     for (const auto& words : cases) {
         std::vector<std::string> withPort { "--port", adapter.slavePath() };

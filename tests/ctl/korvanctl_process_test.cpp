@@ -1,6 +1,7 @@
 // The real executable, end to end: its streams and its exit status as a
 // shell or a test bench sees them.
 #include "sim/simulated_adapter.h"
+#include "support/pty_pair.h"
 
 #include <gtest/gtest.h>
 
@@ -216,11 +217,8 @@ TEST(KorvanctlProcess, AStopSignalMidExchangeLeavesThePortAsFound)
 // user sees one line of error and the terminal stays as it was.
 TEST(KorvanctlProcess, ItsOwnTerminalIsRefusedWith4AndNothingSentToIt)
 {
-    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
-    ASSERT_GE(master, 0);
-    ASSERT_EQ(::grantpt(master), 0);
-    ASSERT_EQ(::unlockpt(master), 0);
-    const std::string terminal = ::ptsname(master);
+    const testing::PtyPair pty;
+    const std::string& terminal = pty.slavePath();
     const termios before = settingsOf(terminal);
 
     for (const std::string& port : { terminal, std::string("/dev/tty") }) {
@@ -240,8 +238,8 @@ TEST(KorvanctlProcess, ItsOwnTerminalIsRefusedWith4AndNothingSentToIt)
         ::waitpid(pid, &status, 0);
         std::string seen;
         char buffer[4096];
-        for (ssize_t n; ::poll(std::array { pollfd { master, POLLIN, 0 } }.data(), 1, 100) > 0
-             && (n = ::read(master, buffer, sizeof buffer)) > 0;)
+        for (ssize_t n; ::poll(std::array { pollfd { pty.master(), POLLIN, 0 } }.data(), 1, 100) > 0
+             && (n = ::read(pty.master(), buffer, sizeof buffer)) > 0;)
             seen.append(buffer, static_cast<std::size_t>(n));
 
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 4);
@@ -250,7 +248,6 @@ TEST(KorvanctlProcess, ItsOwnTerminalIsRefusedWith4AndNothingSentToIt)
         EXPECT_EQ(after.c_cflag, before.c_cflag);
         EXPECT_EQ(after.c_lflag, before.c_lflag);
     }
-    ::close(master);
 }
 
 } // namespace

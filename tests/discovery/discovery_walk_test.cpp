@@ -3,6 +3,7 @@
 #include "discovery/device_key_path.h"
 #include "discovery/device_names.h"
 #include "discovery/discovery.h"
+#include "support/adapter_device_names.h"
 
 #include <gtest/gtest.h>
 
@@ -17,16 +18,13 @@ using enum link::ResultCode;
 
 const std::string Com { ComPortClass };
 const std::string UsbDev { UsbDeviceClass };
-const std::string Hub { UsbHubClass };
 
-std::string bridge(const std::string& serial) { return "USBSERIAL#VID_0403+PID_6001+" + serial + "#0000#" + Com; }
-
-// The five devices of a hub adapter, in the order a system lists them.
-const std::string hubDevice = "USB#VID_1A86&PID_8091#5&1#" + Hub;
-const std::string hubPort = "USB#VID_1A86&PID_55D3#5&2#" + Com;
-const std::string hubIf00 = "USB#VID_1A86&PID_55D2&MI_00#6&3#" + Com;
-const std::string hubIf02 = "USB#VID_1A86&PID_55D2&MI_02#6&4#" + Com;
-const std::string hub55D2 = "USB#VID_1A86&PID_55D2#5&5#" + UsbDev;
+const auto bridge = testing::bridgeAdapterName;
+const std::string& hubDevice = testing::hubAdapter().hub;
+const std::string& hubPort = testing::hubAdapter().port;
+const std::string& hubIf00 = testing::hubAdapter().interface00;
+const std::string& hubIf02 = testing::hubAdapter().interface02;
+const std::string& hub55D2 = testing::hubAdapter().device;
 
 // Port names by device, with the registry's acceptance rule of Windows.
 class ScriptedRegistry final : public DeviceRegistry {
@@ -102,7 +100,7 @@ TEST_P(DiscoveryWalk, FindsTheAdapterAsTheWalksSay)
     EXPECT_EQ(probed, c.probed);
 }
 
-const std::vector<std::string> completeHub { hubDevice, hubPort, hubIf00, hubIf02, hub55D2 };
+const std::vector<std::string> completeHub = testing::hubAdapter().all();
 
 std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b)
 {

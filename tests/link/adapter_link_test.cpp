@@ -1,7 +1,7 @@
 // The link's open sequence, identification and exchange, against a scripted
 // port: every step can fail on cue and time-outs cost nothing.
 #include "link/adapter_link.h"
-#include "scripted_port.h"
+#include "support/scripted_port.h"
 
 #include <gtest/gtest.h>
 

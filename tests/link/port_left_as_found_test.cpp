@@ -3,6 +3,7 @@
 // program's own terminal is never taken for a port.
 #include "link/adapter_link.h"
 #include "sim/simulated_adapter.h"
+#include "support/pty_pair.h"
 
 #include <gtest/gtest.h>
 
@@ -88,7 +89,7 @@ TEST(PortLeftAsFound, AProgramKilledMidExchangeLeavesTheExclusiveFlagOff)
     ASSERT_GE(child, 0);
     if (child == 0) {
         AdapterLink link;
-        link.OpenCOMP(adapter.slavePath(), Identify::Yes);
+        static_cast<void>(link.OpenCOMP(adapter.slavePath(), Identify::Yes)); // killed before it returns
         ::_exit(0);
     }
     ASSERT_TRUE(adapter.waitForFrames(1, 5s));
@@ -120,11 +121,8 @@ TEST(PortLeftAsFound, AnOpenPortStillKeepsOthersOut)
 // opens that terminal both by its path and as /dev/tty.
 TEST(PortLeftAsFound, TheProgramsOwnTerminalIsRefused)
 {
-    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
-    ASSERT_GE(master, 0);
-    ASSERT_EQ(::grantpt(master), 0);
-    ASSERT_EQ(::unlockpt(master), 0);
-    const std::string terminal = ::ptsname(master);
+    const testing::PtyPair pty;
+    const std::string& terminal = pty.slavePath();
 
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
@@ -142,7 +140,6 @@ TEST(PortLeftAsFound, TheProgramsOwnTerminalIsRefused)
     }
     int status = 0;
     ::waitpid(child, &status, 0);
-    ::close(master);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 

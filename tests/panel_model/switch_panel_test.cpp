@@ -5,7 +5,7 @@
 #include "panel/model/panel_cells.h"
 #include "panel/model/switch_panel.h"
 
-#include "../link/scripted_port.h"
+#include "support/scripted_port.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,14 @@
 #include "panel/pictures/png_writer.h"
 
-#include "panel/pictures/deflate.h"
 #include "panel/pictures/file_bytes.h"
 
+#include <zlib.h>
+
 #include <array>
+#include <new>
 #include <span>
+#include <stdexcept>
+#include <string>
 #include <string_view>
 
 namespace korvan::pictures {
@@ -12,39 +16,9 @@ namespace {
 
 constexpr std::array<std::uint8_t, 8> Signature { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n' };
 
-constexpr std::array<std::uint32_t, 256> makeCrcTable()
-{
-    std::array<std::uint32_t, 256> table {};
-    for (std::uint32_t n = 0; n < 256; ++n) {
-        std::uint32_t c = n;
-        for (int k = 0; k < 8; ++k)
-            c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-        table[n] = c;
-    }
-    return table;
-}
-
-constexpr auto CrcTable = makeCrcTable();
-
-std::uint32_t crc32(std::span<const std::uint8_t> bytes)
-{
-    std::uint32_t c = 0xFFFFFFFFu;
-    for (std::uint8_t byte : bytes)
-        c = CrcTable[(c ^ byte) & 0xFF] ^ (c >> 8);
-    return c ^ 0xFFFFFFFFu;
-}
-
-std::uint32_t adler32(std::span<const std::uint8_t> bytes)
-{
-    constexpr std::uint32_t Modulus = 65521;
-    std::uint32_t a = 1;
-    std::uint32_t b = 0;
-    for (std::uint8_t byte : bytes) {
-        a = (a + byte) % Modulus;
-        b = (b + a) % Modulus;
-    }
-    return (b << 16) | a;
-}
+// PNG's own limit on a chunk's length; below it every length also fits zlib's
+// 32-bit counts.
+constexpr std::size_t LargestChunk = 0x7FFFFFFF;
 
 void appendBigEndian(std::vector<std::uint8_t>& out, std::uint32_t value)
 {
@@ -55,17 +29,23 @@ void appendBigEndian(std::vector<std::uint8_t>& out, std::uint32_t value)
 // Length, type, data, and the CRC of type and data.
 void appendChunk(std::vector<std::uint8_t>& out, std::string_view type, std::span<const std::uint8_t> data)
 {
+    if (data.size() > LargestChunk)
+        throw std::length_error("picture too large for a PNG chunk");
     appendBigEndian(out, static_cast<std::uint32_t>(data.size()));
     const std::size_t typeStart = out.size();
     out.insert(out.end(), type.begin(), type.end());
     out.insert(out.end(), data.begin(), data.end());
-    appendBigEndian(out, crc32(std::span(out).subspan(typeStart)));
+    const std::span<const std::uint8_t> typeAndData = std::span(out).subspan(typeStart);
+    appendBigEndian(out,
+                    static_cast<std::uint32_t>(::crc32(0, typeAndData.data(), static_cast<uInt>(typeAndData.size()))));
 }
 
 // Each row is preceded by its filter type, 0 (none).
 std::vector<std::uint8_t> scanlines(const PixelBuffer& image)
 {
     const auto rowBytes = static_cast<std::size_t>(image.bytesPerLine());
+    if ((rowBytes + 1) * static_cast<std::size_t>(image.height()) > LargestChunk)
+        throw std::length_error("picture too large for one zlib stream");
     std::vector<std::uint8_t> raw;
     raw.reserve((rowBytes + 1) * static_cast<std::size_t>(image.height()));
     for (int y = 0; y < image.height(); ++y) {
@@ -76,12 +56,19 @@ std::vector<std::uint8_t> scanlines(const PixelBuffer& image)
     return raw;
 }
 
-std::vector<std::uint8_t> zlibStream(std::span<const std::uint8_t> raw)
+// The zlib stream an IDAT chunk holds: header, deflate data, Adler-32 of the
+// raw bytes, as compress2 writes them.
+std::vector<std::uint8_t> zlibStream(const std::vector<std::uint8_t>& raw)
 {
-    std::vector<std::uint8_t> out { 0x78, 0x01 }; // deflate, 32K window, no preset dictionary
-    const std::vector<std::uint8_t> compressed = deflate(raw);
-    out.insert(out.end(), compressed.begin(), compressed.end());
-    appendBigEndian(out, adler32(raw));
+    const auto rawSize = static_cast<uLong>(raw.size());
+    uLongf compressedSize = ::compressBound(rawSize);
+    std::vector<std::uint8_t> out(compressedSize);
+    const int status = ::compress2(out.data(), &compressedSize, raw.data(), rawSize, Z_BEST_COMPRESSION);
+    if (status == Z_MEM_ERROR)
+        throw std::bad_alloc();
+    if (status != Z_OK)
+        throw std::runtime_error("zlib cannot compress the picture (error " + std::to_string(status) + ")");
+    out.resize(compressedSize);
     return out;
 }
 

@@ -4,7 +4,7 @@
 #include "core/identification.h"
 #include "sim/simulated_adapter.h"
 #include "discovery/sysfs/sysfs_device_registry.h"
-#include "sysfs_fixture.h"
+#include "support/sysfs_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,8 @@
 // names Windows would list and the ports their COM-port keys lead to.
 #include "discovery/device_key_path.h"
 #include "discovery/sysfs/sysfs_device_registry.h"
-#include "sysfs_fixture.h"
+#include "support/pty_pair.h"
+#include "support/sysfs_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -212,38 +213,14 @@ TEST(SysfsDeviceRegistryTest, KeysWithoutAPortHaveNoPortName)
     EXPECT_EQ(registry.readPortName(DeviceKeyPath("USB#VID_1A86&PID_55D3#5543012345#" + Com)), std::nullopt);
 }
 
-// A pty slave stands in for a serial device node: it is a real character
-// device that a test may create.
-class PtySlave {
-public:
-    PtySlave()
-        : master_(posix_openpt(O_RDWR | O_NOCTTY))
-    {
-        if (master_ >= 0 && grantpt(master_) == 0 && unlockpt(master_) == 0)
-            path_ = ptsname(master_);
-    }
-    ~PtySlave()
-    {
-        if (master_ >= 0)
-            close(master_);
-    }
-    PtySlave(const PtySlave&) = delete;
-    PtySlave& operator=(const PtySlave&) = delete;
-
-    const std::string& path() const { return path_; }
-
-private:
-    int master_;
-    std::string path_;
-};
-
 TEST(SysfsDeviceRegistryTest, PortNamesAreCharacterDevicesInsideTheDeviceFolder)
 {
     SysfsFixture sys;
-    PtySlave pty;
-    ASSERT_FALSE(pty.path().empty());
+    // A pty slave stands in for a serial device node: a real character device
+    // that a test may create.
+    const testing::PtyPair pty;
     const fs::path dev = sys.devRoot();
-    const fs::path slave = pty.path();
+    const fs::path slave = pty.slavePath();
     fs::create_symlink(slave, dev / "ttyPTY");
     fs::create_directories(dev / "serial/by-id");
     fs::create_symlink(slave, dev / "serial/by-id/adapter");

@@ -5,8 +5,10 @@
 #include "discovery/device_key_path.h"
 #include "discovery/device_names.h"
 #include "discovery/device_registry.h"
+#include "support/adapter_device_names.h"
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,15 +20,12 @@ public:
     // hubPort when it is set.
     ScriptedRegistry(const std::vector<std::string>& bridgePorts, const std::optional<std::string>& hubPort)
     {
-        const std::string comPort(discovery::ComPortClass);
         for (std::size_t i = 0; i < bridgePorts.size(); ++i)
-            add("USBSERIAL#VID_0403+PID_6001+A" + std::to_string(i) + "#0000#" + comPort, bridgePorts[i]);
+            add(discovery::testing::bridgeAdapterName("A" + std::to_string(i)), bridgePorts[i]);
         if (hubPort) {
-            add("USB#VID_1A86&PID_8091#5&1#" + std::string(discovery::UsbHubClass), std::nullopt);
-            add("USB#VID_1A86&PID_55D3#5&2#" + comPort, *hubPort);
-            add("USB#VID_1A86&PID_55D2&MI_00#6&3#" + comPort, std::nullopt);
-            add("USB#VID_1A86&PID_55D2&MI_02#6&4#" + comPort, std::nullopt);
-            add("USB#VID_1A86&PID_55D2#5&5#" + std::string(discovery::UsbDeviceClass), std::nullopt);
+            const auto& hub = discovery::testing::hubAdapter();
+            for (const std::string& device : hub.all())
+                add(device, device == hub.port ? hubPort : std::nullopt);
         }
         list_ += '\0';
     }

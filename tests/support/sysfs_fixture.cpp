@@ -1,4 +1,4 @@
-#include "sysfs_fixture.h"
+#include "support/sysfs_fixture.h"
 
 #include <cstdio>
 #include <cstdlib>
