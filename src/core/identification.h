@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace korvan::core {
 
@@ -27,7 +28,8 @@ struct Identification {
     // status read that ends identification got a valid reply.
     std::uint16_t firmware = 0;
     std::optional<std::uint8_t> lineState;
-    // After LinkPortError: why the port could not be used, in the system's words.
+    // Why the port could not be used (LinkPortError), or why the device failed
+    // once it was open (LinkNoAnswer), in the system's words.
     link::PortFailure failure;
 };
 
@@ -36,9 +38,15 @@ enum class AfterProbe {
     KeepOpen, // after LinkOk only; every failed probe closes its port
 };
 
-// The device walks over the system's devices, each candidate probed through the link.
+// The device walks over the system's devices. Every candidate is probed at
+// once, each on its own port (the first through this link); the result is
+// the one the walks' order decides. A port kept open is this link's.
 Identification identifyBySearch(const discovery::DeviceRegistry& registry, link::AdapterLink& link,
                                 AfterProbe after = AfterProbe::Close);
+
+// Each port probed at once, each on its own link (the first through this
+// one), every port closed again; the results in the ports' order.
+std::vector<Identification> identifyEach(const std::vector<std::string>& ports, link::AdapterLink& link);
 
 // One probe of a port the user named, for a device no list names.
 Identification identifyOnPort(const std::string& port, link::AdapterLink& link, AfterProbe after = AfterProbe::Close);

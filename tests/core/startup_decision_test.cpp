@@ -41,8 +41,9 @@ TEST(StartupOutcome, DetailsSayWhyInTheSystemsWords)
             "/dev/ttyUSB0",
             0,
             {},
-            { link::PortError::InUse, "/dev/ttyUSB0: Device or resource busy" } },
-          "Cannot open the port: /dev/ttyUSB0: Device or resource busy." },
+            { link::PortError::InUse, "/dev/ttyUSB0: Device or resource busy, still after waiting 300 ms" } },
+          "The port is in use by another program: /dev/ttyUSB0: Device or resource busy, still after waiting 300 "
+          "ms." },
         { { ResultCode::LinkPortError,
             "",
             0,
@@ -50,6 +51,13 @@ TEST(StartupOutcome, DetailsSayWhyInTheSystemsWords)
             { link::PortError::NotFound, "the system names no port for the adapter" } },
           "Cannot open the port: the system names no port for the adapter." },
         { { ResultCode::LinkNoAnswer, "COM5", 0, {}, {} }, "No answer from an adapter on COM5." },
+        // A hang-up after the open is the adapter gone, never a port that would not open.
+        { { ResultCode::LinkNoAnswer,
+            "/dev/ttyUSB0",
+            0,
+            {},
+            { link::PortError::Disconnected, "/dev/ttyUSB0: Input/output error" } },
+          "The adapter on /dev/ttyUSB0 is gone or not answering: /dev/ttyUSB0: Input/output error." },
         { { ResultCode::AdapterNotFound, "", 0, {}, {} },
           "No adapter found among the devices of this system; looked for a bridge adapter (VID_0403+PID_6001) and a "
           "hub adapter (VID_1A86 with PID_55D3 and PID_55D2)." },
