@@ -8,7 +8,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr std::chrono::milliseconds BusyRetryPause { 20 };
+// Short, since a waiting open competes with programs that try the port the
+// moment they start: at 20 ms, six writers and eight readers of korvanctl in
+// loops saw one run in five give up after 300 ms, at 5 ms one in ten.
+constexpr std::chrono::milliseconds BusyRetryPause { 5 };
 
 } // namespace
 

@@ -3,7 +3,7 @@
 // The port is never held between uses. Each use is one cycle: OpenCOMP (which
 // may identify the adapter), any number of request/reply exchanges, CloseCOMP.
 // An open that finds the port in use by another program tries again every
-// 20 ms for the link's busy patience (300 ms unless set otherwise), so every
+// 5 ms for the link's busy patience (300 ms unless set otherwise), so every
 // caller waits for a busy port by the same rule. An exchange writes one
 // request frame and makes up to six attempts to read a whole reply frame with
 // the same command code; each read waits at most 100 ms, and the whole
