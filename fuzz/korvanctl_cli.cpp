@@ -3,7 +3,8 @@
 // device-name list, section 2 the "PortName" values. Every port the tool may
 // open lies under a folder that does not exist, so no device is touched.
 // Promises: the exit status is one the tool documents; nothing reaches stdout
-// unless the command succeeded; a list is one line per candidate, each name
+// unless the command succeeded; no control character but the line ends
+// reaches stderr, whatever word or port name it quotes; a list is one line per candidate, each name
 // read back byte for byte from its quoted form; JSON is strict JSON whose
 // ports read back byte for byte.
 #include "discovery/discovery.h"
@@ -80,8 +81,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::ostringstream out, err;
     const int exit = ctl::runKorvanctl(wordViews, { out, err }, makeRegistry);
     const std::string text = out.str();
-    require(exit == 0 || (exit >= 2 && exit <= 6), "a documented exit status");
+    require(exit == 0 || (exit >= 2 && exit <= 7), "a documented exit status");
     require(exit == 0 || text.empty(), "nothing on stdout after a failure");
+    const std::string said = err.str();
+    require(
+        std::none_of(said.begin(), said.end(), [](char c) { return (c >= 0 && c < 0x20 && c != '\n') || c == 0x7F; }),
+        "no control character reaches the terminal through stderr");
 
     const auto parsed = ctl::parseCommandLine(wordViews);
     const auto* invocation = std::get_if<ctl::Invocation>(&parsed);

@@ -17,7 +17,7 @@ _korvanctl()
 {
     local cur=${COMP_WORDS[COMP_CWORD]}
     local prev=${COMP_WORDS[COMP_CWORD - 1]}
-    local options='--port --probe --json --help --version'
+    local options='--port --wait --probe --json --help --version'
     local lines='pin15 kline pin1 pin9 ddl-tx ddl-clk'
     COMPREPLY=()
 
@@ -27,6 +27,10 @@ _korvanctl()
         cur=
     elif [[ $prev == = && $COMP_CWORD -ge 2 && ${COMP_WORDS[COMP_CWORD - 2]} == --port ]]; then
         prev=--port
+    fi
+    # Seconds are the user's to type.
+    if [[ $prev == --wait || ($prev == = && ${COMP_WORDS[COMP_CWORD - 2]} == --wait) || ($cur == = && $prev == --wait) ]]; then
+        return 0
     fi
     if [[ $prev == --port ]]; then
         local IFS=$'\n'
@@ -41,7 +45,7 @@ _korvanctl()
     local command= i
     for ((i = 1; i < COMP_CWORD; i++)); do
         case ${COMP_WORDS[i]} in
-        --port) ((i++)) ;;
+        --port | --wait) ((i++)) ;;
         =) ;;
         -*) ;;
         *)

@@ -1,43 +1,52 @@
 #include "core/identification.h"
 
 #include "core/adapter_lines.h"
+#include "core/probe_batch.h"
 #include "discovery/discovery.h"
+
+#include <functional>
 
 namespace korvan::core {
 namespace {
 
 using link::ResultCode;
 
-// Probes one port and remembers what the probe learnt, so that the result of
-// the walk (always that of the last probe made) comes with its details.
+// One probe of one port: what it learnt travels in the result.
+Identification probePort(const std::string& port, link::AdapterLink& link, AfterProbe after)
+{
+    Identification probed;
+    probed.port = port;
+    // A device the system gives no port name would be opened as "",
+    // which fails for a reason the user cannot act on.
+    if (port.empty()) {
+        probed.result = ResultCode::LinkPortError;
+        probed.failure = { link::PortError::NotFound, "the system names no port for the adapter" };
+        return probed;
+    }
+    probed.result = link.OpenCOMP(port, link::Identify::Yes);
+    if (probed.result == ResultCode::LinkOk) {
+        probed.firmware = link.FirmwareVersion;
+        probed.lineState = statusMask(link.ReplyBuf);
+    } else {
+        probed.failure = link.portFailure();
+    }
+    if (probed.result != ResultCode::LinkOk || after == AfterProbe::Close)
+        link.CloseCOMP();
+    return probed;
+}
+
+// Hands the walk each probe's result and remembers the last, so that the
+// result of the walk (always that of the last probe made) comes with its details.
 class Prober {
 public:
-    Prober(link::AdapterLink& link, AfterProbe after)
-        : link_(link)
-        , after_(after)
+    explicit Prober(std::function<Identification(const std::string&)> probe)
+        : probe_(std::move(probe))
     {
     }
 
     ResultCode operator()(const std::string& port)
     {
-        last_ = {};
-        last_.port = port;
-        // A device the system gives no port name would be opened as "",
-        // which fails for a reason the user cannot act on.
-        if (port.empty()) {
-            last_.result = ResultCode::LinkPortError;
-            last_.failure = { link::PortError::NotFound, "the system names no port for the adapter" };
-            return last_.result;
-        }
-        last_.result = link_.OpenCOMP(port, link::Identify::Yes);
-        if (last_.result == ResultCode::LinkOk) {
-            last_.firmware = link_.FirmwareVersion;
-            last_.lineState = statusMask(link_.ReplyBuf);
-        } else if (last_.result == ResultCode::LinkPortError) {
-            last_.failure = link_.portFailure();
-        }
-        if (last_.result != ResultCode::LinkOk || after_ == AfterProbe::Close)
-            link_.CloseCOMP();
+        last_ = probe_(port);
         return last_.result;
     }
 
@@ -56,23 +65,38 @@ public:
     }
 
 private:
-    link::AdapterLink& link_;
-    AfterProbe after_;
+    std::function<Identification(const std::string&)> probe_;
     Identification last_;
 };
 
 } // namespace
 
-Identification identifyBySearch(const discovery::DeviceRegistry& registry, link::AdapterLink& link, AfterProbe after)
+Identification identifyBySearch(const discovery::DeviceRegistry& registry, link::AdapterLink& link, AfterProbe after,
+                                const LinkMaker& makeLink)
 {
-    Prober prober(link, after);
+    std::vector<std::string> ports;
+    for (const discovery::Candidate& candidate : discovery::findCandidates(registry))
+        ports.push_back(candidate.port);
+    ProbeBatch batch(
+        std::move(ports), link,
+        [after](const std::string& port, link::AdapterLink& own) { return probePort(port, own, after); }, makeLink);
+    Prober prober([&batch](const std::string& port) { return batch.next(port); });
     const discovery::Discovery walk = discovery::discoverAdapter(registry, std::ref(prober));
+    batch.finish(after);
     return prober.outcome(walk);
+}
+
+std::vector<Identification> identifyEach(const std::vector<std::string>& ports, link::AdapterLink& link)
+{
+    return ProbeBatch(
+               ports, link,
+               [](const std::string& port, link::AdapterLink& own) { return probePort(port, own, AfterProbe::Close); })
+        .all();
 }
 
 Identification identifyOnPort(const std::string& port, link::AdapterLink& link, AfterProbe after)
 {
-    Prober prober(link, after);
+    Prober prober([&](const std::string& named) { return probePort(named, link, after); });
     const ResultCode result = prober(port);
     return prober.outcome({ result, port });
 }

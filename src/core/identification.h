@@ -14,8 +14,11 @@
 #include "link/result_code.h"
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace korvan::core {
 
@@ -28,7 +31,8 @@ struct Identification {
     // status read that ends identification got a valid reply.
     std::uint16_t firmware = 0;
     std::optional<std::uint8_t> lineState;
-    // After LinkPortError: why the port could not be used, in the system's words.
+    // Why the port could not be used (LinkPortError), or why the device failed
+    // once it was open (LinkNoAnswer), in the system's words.
     link::PortFailure failure;
 };
 
@@ -37,9 +41,19 @@ enum class AfterProbe {
     KeepOpen, // after LinkOk only; every failed probe closes its port
 };
 
-// The device walks over the system's devices, each candidate probed through the link.
+// The device walks over the system's devices. Every candidate is probed at
+// once, each on its own port (the first through this link); the result is
+// the one the walks' order decides. A port kept open is this link's.
+// Makes the links on which the candidates after the first are probed; empty,
+// links of the system's own serial ports.
+using LinkMaker = std::function<std::unique_ptr<link::AdapterLink>()>;
+
 [[nodiscard]] Identification identifyBySearch(const discovery::DeviceRegistry& registry, link::AdapterLink& link,
-                                              AfterProbe after = AfterProbe::Close);
+                                              AfterProbe after = AfterProbe::Close, const LinkMaker& makeLink = {});
+
+// Each port probed at once, each on its own link (the first through this
+// one), every port closed again; the results in the ports' order.
+std::vector<Identification> identifyEach(const std::vector<std::string>& ports, link::AdapterLink& link);
 
 // One probe of a port the user named, for a device no list names.
 [[nodiscard]] Identification identifyOnPort(const std::string& port, link::AdapterLink& link,

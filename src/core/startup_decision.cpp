@@ -27,8 +27,14 @@ std::string failureReason(const Identification& identification)
             + std::string(discovery::BridgeAdapterIds) + ") and a hub adapter ("
             + std::string(discovery::HubAdapterVendor) + " with PID_55D3 and PID_55D2)";
     case ResultCode::LinkPortError:
+        if (identification.failure.error == link::PortError::InUse)
+            return "the port is in use by another program: " + identification.failure.systemText;
         return "cannot open the port: " + identification.failure.systemText;
     case ResultCode::LinkNoAnswer:
+        // The port opened, so a failure now is the device's, not the port's.
+        if (identification.failure.error != link::PortError::None)
+            return "the adapter on " + identification.port
+                + " is gone or not answering: " + identification.failure.systemText;
         return "no answer from an adapter on " + identification.port;
     case ResultCode::LinkOk:
         break;

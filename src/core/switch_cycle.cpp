@@ -2,28 +2,7 @@
 
 #include "core/adapter_lines.h"
 
-#include <thread>
-
 namespace korvan::core {
-namespace {
-
-using link::ResultCode;
-
-constexpr std::chrono::milliseconds BusyRetryPause { 20 };
-
-ResultCode openWaitingForBusyPort(link::AdapterLink& link, const std::string& port)
-{
-    const auto giveUp = std::chrono::steady_clock::now() + BusyPortPatience;
-    for (;;) {
-        const ResultCode result = link.OpenCOMP(port, link::Identify::No);
-        if (result == ResultCode::LinkOk || link.portFailure().error != link::PortError::InUse
-            || std::chrono::steady_clock::now() + BusyRetryPause > giveUp)
-            return result;
-        std::this_thread::sleep_for(BusyRetryPause);
-    }
-}
-
-} // namespace
 
 std::optional<std::uint8_t> readLineState(link::AdapterLink& link)
 {
@@ -52,14 +31,23 @@ SwitchOutcome switchFromState(link::AdapterLink& link, std::uint8_t current, con
 
 SwitchOutcome runSwitchCycle(link::AdapterLink& link, const std::string& port, const MaskDecision& decide)
 {
-    if (openWaitingForBusyPort(link, port) != ResultCode::LinkOk)
-        return { SwitchFailure::PortNotOpened, {}, {}, link.portFailure() };
-
     SwitchOutcome outcome;
+    switch (link.OpenCOMP(port, link::Identify::No)) {
+    case link::ResultCode::LinkOk:
+        break;
+    case link::ResultCode::LinkPortError:
+        return { SwitchFailure::PortNotOpened, {}, {}, link.portFailure() };
+    default:
+        // The port opened and then failed: the adapter is gone, not the port refused.
+        outcome.failure = SwitchFailure::NoStateBefore;
+        outcome.portFailure = link.portFailure();
+        return outcome;
+    }
     if (const std::optional<std::uint8_t> current = readLineState(link))
         outcome = switchFromState(link, *current, decide);
     else
         outcome.failure = SwitchFailure::NoStateBefore;
+    outcome.portFailure = link.portFailure();
     link.CloseCOMP();
     return outcome;
 }

@@ -5,13 +5,12 @@
 // cycle reads the line state, lets the caller decide the mask from it,
 // writes that mask in one frame and reads the state back. What the adapter
 // reports afterwards is the result; what was asked for is not. A port that
-// another program holds for a moment is tried again for a short while
-// before the cycle gives up.
+// another program holds is waited for by the link's one rule (its busy
+// patience); a port that would not open means nothing was sent.
 #pragma once
 
 #include "link/adapter_link.h"
 
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -19,13 +18,13 @@
 
 namespace korvan::core {
 
-// How long an open that finds the port in use is tried again.
-inline constexpr std::chrono::milliseconds BusyPortPatience { 300 };
+// How long an open that finds the port in use is tried again, unless the link is told otherwise.
+using link::BusyPortPatience;
 
 enum class SwitchFailure {
     None,
-    PortNotOpened, // portFailure says why
-    NoStateBefore, // nothing was written
+    PortNotOpened, // portFailure says why; nothing was sent
+    NoStateBefore, // nothing was written; portFailure says why when the device failed
     NotSwitchable, // the decision refused; nothing was written
     NoStateAfter,  // the mask went out, but no valid state came back
 };

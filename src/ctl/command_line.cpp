@@ -1,11 +1,12 @@
 #include "ctl/command_line.h"
 
 #include "core/adapter_lines.h"
+#include "core/number_word.h"
 #include "ctl/help_switch.h"
+#include "ctl/report_format.h"
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <vector>
 
 namespace korvan::ctl {
@@ -20,6 +21,13 @@ constexpr std::array<LineAlias, 3> aliasTable { {
     { "k-line-tx", "kline" },
     { "kline-tx", "kline" },
 } };
+
+// 'word', or $'...' for a word holding anything a terminal would act on.
+std::string quoted(std::string_view word)
+{
+    const std::string shown = printableName(word);
+    return shown == word ? "'" + shown + "'" : shown;
+}
 
 char lowerCase(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -93,7 +101,7 @@ std::optional<std::string_view> nearestWord(std::string_view word, std::span<con
 UsageError unknownWord(std::string_view what, std::string_view word, std::span<const Spelling> spellings,
                        std::string_view validList)
 {
-    std::string message = "unknown " + std::string(what) + " '" + std::string(word) + "'";
+    std::string message = "unknown " + std::string(what) + " " + quoted(word);
     if (const auto nearest = nearestWord(word, spellings))
         message += "; did you mean '" + std::string(*nearest) + "'?";
     return UsageError { message + "\n" + std::string(validList) };
@@ -134,17 +142,30 @@ std::optional<std::uint8_t> lineBitByName(std::string_view word)
 
 std::optional<std::uint8_t> parseMask(std::string_view word)
 {
-    int base = 10;
-    if (word.size() > 2 && word[0] == '0' && (word[1] == 'x' || word[1] == 'X')) {
-        base = 16;
-        word.remove_prefix(2);
-    }
-    // from_chars takes no sign, prefix or space of its own, so these checks are the only ones needed.
-    unsigned value = 0;
-    const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value, base);
-    if (word.empty() || error != std::errc {} || end != word.data() + word.size() || value > 0xFF)
+    const auto value = core::parseNumberWord(word, 0xFF);
+    if (!value)
         return std::nullopt;
-    return static_cast<std::uint8_t>(value);
+    return static_cast<std::uint8_t>(*value);
+}
+
+std::optional<std::chrono::milliseconds> parseSeconds(std::string_view word)
+{
+    constexpr unsigned Day = 86'400;
+    const std::size_t point = word.find('.');
+    const std::string_view whole = word.substr(0, point);
+    std::string_view fraction = point == std::string_view::npos ? std::string_view {} : word.substr(point + 1);
+    const bool digitsOnly = std::all_of(fraction.begin(), fraction.end(), [](char c) { return c >= '0' && c <= '9'; });
+    const auto seconds = core::parseNumberWord(whole, Day);
+    if (!seconds || whole.starts_with("0x") || whole.starts_with("0X") || !digitsOnly
+        || (point != std::string_view::npos && fraction.empty()))
+        return std::nullopt;
+    unsigned milliseconds = 0;
+    for (unsigned scale = 100; scale > 0 && !fraction.empty(); scale /= 10, fraction.remove_prefix(1))
+        milliseconds += static_cast<unsigned>(fraction[0] - '0') * scale;
+    const std::chrono::milliseconds total { std::uint64_t { *seconds } * 1000 + milliseconds };
+    if (total > std::chrono::seconds(Day))
+        return std::nullopt;
+    return total;
 }
 
 namespace {
@@ -161,7 +182,7 @@ constexpr CommandName commandNames[] = {
     { "set", Command::Switch, SwitchKind::Set }, { "help", Command::Help, SwitchKind::Set },
 };
 
-enum class Option { Port, Probe, Json, Help, Version };
+enum class Option { Port, Wait, Probe, Json, Help, Version };
 
 struct OptionName {
     std::string_view word;
@@ -169,8 +190,9 @@ struct OptionName {
 };
 
 constexpr OptionName optionNames[] = {
-    { "--port", Option::Port }, { "--probe", Option::Probe }, { "--json", Option::Json },
-    { "--help", Option::Help }, { "-h", Option::Help },       { "--version", Option::Version },
+    { "--port", Option::Port },       { "--wait", Option::Wait }, { "--probe", Option::Probe },
+    { "--json", Option::Json },       { "--help", Option::Help }, { "-h", Option::Help },
+    { "--version", Option::Version },
 };
 
 // A word not among names (a table of entries with a .word), listed as heading.
@@ -221,7 +243,7 @@ std::variant<Invocation, UsageError> takeOperands(Invocation invocation, std::sp
 
     if (invocation.command != Command::Switch) {
         if (!arguments.empty())
-            return UsageError { "'" + word + "' takes no arguments, got '" + std::string(arguments[0]) + "'" };
+            return UsageError { "'" + word + "' takes no arguments, got " + quoted(arguments[0]) };
         return invocation;
     }
     if (invocation.change.kind == SwitchKind::Set) {
@@ -229,12 +251,12 @@ std::variant<Invocation, UsageError> takeOperands(Invocation invocation, std::sp
             return UsageError { "'set' takes exactly one MASK" };
         const auto mask = parseMask(arguments[0]);
         if (!mask)
-            return UsageError { "not a mask from 0x00 to 0x3F: '" + std::string(arguments[0]) + "'" };
+            return UsageError { "not a mask from 0x00 to 0x3F: " + quoted(arguments[0]) };
         // Bits 6 and 7 carry no line and are always written back as reported;
         // a mask naming them asks for something no write will do.
         if (*mask & ~core::LineBits)
-            return UsageError { "'set' takes the six lines, 0x00 to 0x3F: '" + std::string(arguments[0])
-                                + "' sets bit 6 or 7, which carry no line and are written back as reported" };
+            return UsageError { "'set' takes the six lines, 0x00 to 0x3F: " + quoted(arguments[0])
+                                + " sets bit 6 or 7, which carry no line and are written back as reported" };
         invocation.change.value = *mask;
         return invocation;
     }
@@ -275,8 +297,9 @@ std::variant<Invocation, UsageError> parseCommandLine(std::span<const std::strin
                                        [&](const OptionName& o) { return o.word == word; });
         if (name == std::end(optionNames))
             return unknownOption(word);
-        if (attached && name->option != Option::Port)
-            return UsageError { "option '" + std::string(word) + "' takes no value" };
+        const bool takesValue = name->option == Option::Port || name->option == Option::Wait;
+        if (attached && !takesValue)
+            return UsageError { "option " + quoted(word) + " takes no value" };
         switch (name->option) {
         case Option::Port: {
             if (invocation.port)
@@ -287,6 +310,17 @@ std::variant<Invocation, UsageError> parseCommandLine(std::span<const std::strin
             if (device.empty())
                 return UsageError { "--port needs a DEVICE" };
             invocation.port = std::string(device);
+            break;
+        }
+        case Option::Wait: {
+            if (invocation.wait)
+                return UsageError { "--wait given twice" };
+            if (!attached && i + 1 == words.size())
+                return UsageError { "--wait needs SECONDS" };
+            const std::string_view seconds = attached ? *attached : words[++i];
+            invocation.wait = parseSeconds(seconds);
+            if (!invocation.wait)
+                return UsageError { "--wait needs SECONDS from 0 to 86400 (e.g. 2 or 0.5), got " + quoted(seconds) };
             break;
         }
         case Option::Help:

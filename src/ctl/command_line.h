@@ -7,10 +7,13 @@
 // --version end parsing where they stand. Line names are read as people type them: in any letter
 // case, or as the pictures print them (K-LINE TX as K-LINE or K-LINE-TX); a
 // word that names nothing is answered with the valid words and the nearest one.
+// Every word quoted back in a message is quoted as a shell reads it back, so
+// a control character typed in it reaches the terminal only as text.
 #pragma once
 
 #include "ctl/switch_plan.h"
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -28,6 +31,8 @@ struct Invocation {
     std::optional<std::string> port; // probe this port instead of discovering one
     bool json = false;
     bool probe = false; // List only: identify each candidate
+    // How long to wait for a port another program holds; the link's default when not given.
+    std::optional<std::chrono::milliseconds> wait;
 };
 
 struct UsageError {
@@ -50,5 +55,8 @@ std::span<const LineAlias> lineAliases();
 
 // 0x00 to 0xFF: hex after 0x or 0X, else decimal; nothing else.
 [[nodiscard]] std::optional<std::uint8_t> parseMask(std::string_view word);
+
+// Seconds as a whole or decimal number ("2", "0.5"), up to a day, to the millisecond.
+std::optional<std::chrono::milliseconds> parseSeconds(std::string_view word);
 
 } // namespace korvan::ctl

@@ -41,11 +41,12 @@ ExitCode exitCodeOf(link::ResultCode result)
 
 } // namespace
 
-Desk::Desk(RegistryFactory registry, Console console, bool json)
+Desk::Desk(RegistryFactory registry, Console console, bool json, std::chrono::milliseconds busyPatience)
     : registry_(std::move(registry))
     , console_(console)
     , json_(json)
 {
+    link_.setBusyPatience(busyPatience);
 }
 
 core::Identification Desk::identify(const std::optional<std::string>& port, core::AfterProbe after)
@@ -58,14 +59,16 @@ ExitCode Desk::judge(const core::Identification& identified)
     const std::string reason = core::failureReason(identified);
     if (reason.empty())
         return ExitSuccess;
-    console_.err << Prefix << withPrintablePort(reason, identified.port) << '\n' << core::failureAdvice(identified);
+    console_.err << Prefix << withPrintablePort(reason, identified.port) << '\n'
+                 << withPrintablePort(core::failureAdvice(identified), identified.port);
+    if (identified.result == link::ResultCode::LinkPortError && identified.failure.error == link::PortError::InUse)
+        console_.err << Prefix << "gave up waiting for the port; --wait SECONDS waits longer\n";
     // An adapter that answered but gave no valid line state counts as silent.
     return identified.result == link::ResultCode::LinkOk ? ExitSilent : exitCodeOf(identified.result);
 }
 
-ProbeOutcome Desk::probe(const std::string& port)
+ProbeOutcome Desk::probeOutcome(const core::Identification& identified)
 {
-    const core::Identification identified = core::identifyOnPort(port, link_);
     ProbeOutcome outcome;
     switch (identified.result) {
     case link::ResultCode::LinkOk:
@@ -73,23 +76,32 @@ ProbeOutcome Desk::probe(const std::string& port)
         break;
     case link::ResultCode::LinkPortError:
         outcome.error = identified.failure.systemText;
-        console_.err << core::failureAdvice(identified);
+        console_.err << withPrintablePort(core::failureAdvice(identified), identified.port);
         break;
     default:
-        outcome.error = "no answer";
+        outcome.error = identified.failure.error == link::PortError::None ? "no answer" : identified.failure.systemText;
         break;
     }
     return outcome;
 }
 
+// Every candidate is probed at once, each on its own port; the rows keep the walk's order.
 ExitCode Desk::list(bool probeEach)
 {
+    std::vector<discovery::Candidate> candidates = discovery::findCandidates(*registry_());
+    std::vector<core::Identification> probed;
+    if (probeEach) {
+        std::vector<std::string> ports;
+        for (const discovery::Candidate& candidate : candidates)
+            ports.push_back(candidate.port);
+        probed = core::identifyEach(ports, link_);
+    }
     std::vector<ListedCandidate> listed;
-    for (discovery::Candidate& candidate : discovery::findCandidates(*registry_())) {
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
         std::optional<ProbeOutcome> outcome;
         if (probeEach)
-            outcome = probe(candidate.port);
-        listed.push_back({ std::move(candidate), std::move(outcome) });
+            outcome = probeOutcome(probed[i]);
+        listed.push_back({ std::move(candidates[i]), std::move(outcome) });
     }
 
     if (listed.empty() && !json_)

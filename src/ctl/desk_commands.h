@@ -8,7 +8,9 @@
 // one open, and no gap in which another program's change could be undone.
 // What is printed is what the adapter said afterwards. Each failure ends the
 // command with its exit code and the core's reason on stderr; data goes to
-// stdout only on success.
+// stdout only on success. A port that another program holds is waited for
+// as long as the caller allows, by the link's one rule; every port name on
+// stderr is quoted as on stdout.
 #pragma once
 
 #include "link/adapter_link.h"
@@ -18,6 +20,7 @@
 #include "ctl/exit_codes.h"
 #include "ctl/report_format.h"
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -36,7 +39,9 @@ using RegistryFactory = std::function<std::unique_ptr<discovery::DeviceRegistry>
 
 class Desk {
 public:
-    Desk(RegistryFactory registry, Console console, bool json);
+    // busyPatience: how long to wait for a port another program holds.
+    Desk(RegistryFactory registry, Console console, bool json,
+         std::chrono::milliseconds busyPatience = link::BusyPortPatience);
 
     [[nodiscard]] ExitCode list(bool probeEach);
     [[nodiscard]] ExitCode status(const std::optional<std::string>& port);
@@ -46,7 +51,7 @@ private:
     core::Identification identify(const std::optional<std::string>& port, core::AfterProbe after);
     // ExitSuccess for an adapter with a line state; else says why on stderr.
     ExitCode judge(const core::Identification& identified);
-    ProbeOutcome probe(const std::string& port);
+    ProbeOutcome probeOutcome(const core::Identification& identified);
 
     RegistryFactory registry_;
     Console console_;

@@ -14,6 +14,7 @@ enum ExitCode : int {
     ExitPortFailure = 4, // the port could not be opened
     ExitSilent = 5,      // the adapter did not answer, or not with a line state
     ExitNotOffered = 6,  // the firmware does not switch a line asked for
+    ExitOutputLost = 7,  // stdout could not be written; a switch still happened
 };
 
 } // namespace korvan::ctl

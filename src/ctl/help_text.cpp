@@ -60,6 +60,8 @@ std::string helpText()
                        "                    e.g. --port "
         + std::string(examplePortName())
         + "\n"
+          "  --wait SECONDS    wait up to SECONDS (e.g. 2 or 0.5) for a port another\n"
+          "                    program holds, instead of 0.3\n"
           "  --probe           with list: identify each candidate (firmware, generation,\n"
           "                    lines offered, or the probe's error)\n"
           "  --json            print one JSON value on stdout instead of text\n"
@@ -99,9 +101,11 @@ std::string helpText()
           "  0  success\n"
           "  2  wrong command line (nothing was sent)\n"
           "  3  no adapter found\n"
-          "  4  the port could not be opened\n"
-          "  5  the adapter did not answer, or its reply was not valid\n"
-          "  6  a line this firmware does not switch (nothing was written)\n";
+          "  4  the port could not be opened, or stayed in use by another program\n"
+          "  5  the adapter did not answer, its reply was not valid, or it went away\n"
+          "  6  a line this firmware does not switch (nothing was written)\n"
+          "  7  the output could not be written (after on, off or set the lines are\n"
+          "     switched all the same)\n";
     return text;
 }
 

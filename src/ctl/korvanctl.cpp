@@ -2,7 +2,52 @@
 
 #include "ctl/help_text.h"
 
+#include <cerrno>
+#include <cstring>
+
 namespace korvan::ctl {
+namespace {
+
+int runCommand(const Invocation& invocation, Console console, const RegistryFactory& registry)
+{
+    const auto desk
+        = [&] { return Desk(registry, console, invocation.json, invocation.wait.value_or(link::BusyPortPatience)); };
+    switch (invocation.command) {
+    case Command::Help:
+        console.out << helpText();
+        return ExitSuccess;
+    case Command::Version:
+        console.out << versionText();
+        return ExitSuccess;
+    case Command::List:
+        return desk().list(invocation.probe);
+    case Command::Status:
+        return desk().status(invocation.port);
+    case Command::Switch:
+        return desk().change(invocation.port, invocation.change);
+    }
+    return ExitUsage;
+}
+
+// A report that never reached its reader (a full disk, a closed file) must
+// not pass for success. The switch it reports has happened all the same,
+// and the message says so, since a script may otherwise try it again.
+int checkWritten(int exit, const Invocation& invocation, Console console)
+{
+    errno = 0;
+    if (console.out.flush())
+        return exit;
+    const int error = errno;
+    console.err << "korvanctl: cannot write the output";
+    if (error != 0)
+        console.err << ": " << std::strerror(error);
+    if (invocation.command == Command::Switch && exit == ExitSuccess)
+        console.err << "; the adapter's lines were switched all the same ('korvanctl status' shows them)";
+    console.err << '\n';
+    return ExitOutputLost;
+}
+
+} // namespace
 
 int runKorvanctl(std::span<const std::string_view> words, Console console, const RegistryFactory& registry)
 {
@@ -12,21 +57,7 @@ int runKorvanctl(std::span<const std::string_view> words, Console console, const
         return ExitUsage;
     }
     const Invocation& invocation = std::get<Invocation>(parsed);
-    switch (invocation.command) {
-    case Command::Help:
-        console.out << helpText();
-        return ExitSuccess;
-    case Command::Version:
-        console.out << versionText();
-        return ExitSuccess;
-    case Command::List:
-        return Desk(registry, console, invocation.json).list(invocation.probe);
-    case Command::Status:
-        return Desk(registry, console, invocation.json).status(invocation.port);
-    case Command::Switch:
-        return Desk(registry, console, invocation.json).change(invocation.port, invocation.change);
-    }
-    return ExitUsage;
+    return checkWritten(runCommand(invocation, console, registry), invocation, console);
 }
 
 } // namespace korvan::ctl

@@ -1,6 +1,7 @@
 #include "link/adapter_link.h"
 
 #include <algorithm>
+#include <thread>
 
 namespace korvan::link {
 namespace {
@@ -13,6 +14,13 @@ namespace {
 constexpr std::size_t ClearedReplyHead = 18;
 static_assert(ClearedReplyHead >= FrameHeadLength + IdentifyReplyLength);
 
+using Clock = std::chrono::steady_clock;
+
+// Short, since a waiting open competes with programs that try the port the
+// moment they start: at 20 ms, six writers and eight readers of korvanctl in
+// loops saw one run in five give up after 300 ms, at 5 ms one in ten.
+constexpr std::chrono::milliseconds BusyRetryPause { 5 };
+
 } // namespace
 
 AdapterLink::AdapterLink(std::unique_ptr<SerialPort> port)
@@ -23,18 +31,33 @@ AdapterLink::AdapterLink(std::unique_ptr<SerialPort> port)
 ResultCode AdapterLink::OpenCOMP(const std::string& portName, Identify identify)
 {
     portFailure_ = {};
-    if (!openSequence(portName))
+    ComHandle->close();
+    if (!openWaitingWhileBusy(portName))
         return failOpen();
+    if (!setUp())
+        return failAfterOpen();
     if (identify == Identify::No)
         return ResultCode::LinkOk;
     return this->identify();
 }
 
-bool AdapterLink::openSequence(const std::string& portName)
+// Another program's hold on a port is usually a matter of milliseconds (one
+// exchange of korvanctl or the desk), so an open refused as "in use" is
+// tried again until the patience runs out; any other refusal is final.
+bool AdapterLink::openWaitingWhileBusy(const std::string& portName)
 {
-    ComHandle->close();
-    if (!ComHandle->open(portName))
-        return false;
+    const auto giveUp = Clock::now() + busyPatience_;
+    for (;;) {
+        if (ComHandle->open(portName))
+            return true;
+        if (ComHandle->lastFailure().error != PortError::InUse || Clock::now() + BusyRetryPause > giveUp)
+            return false;
+        std::this_thread::sleep_for(BusyRetryPause);
+    }
+}
+
+bool AdapterLink::setUp()
+{
     if (!ComHandle->purge() || !ComHandle->clearEventMask()
         || !ComHandle->setQueueSizes(InputQueueSize, OutputQueueSize) || !ComHandle->getSettings(PortSettings))
         return false;
@@ -63,8 +86,22 @@ bool AdapterLink::openSequence(const std::string& portName)
 ResultCode AdapterLink::failOpen()
 {
     portFailure_ = ComHandle->lastFailure();
+    if (portFailure_.error == PortError::InUse) {
+        portFailure_.systemText += ", still after waiting " + std::to_string(busyPatience_.count()) + " ms";
+        if (const std::string holder = ComHandle->holderOfPort(); !holder.empty())
+            portFailure_.systemText += "; held by " + holder;
+    }
     ComHandle->close();
     return ResultCode::LinkPortError;
+}
+
+// The port did open: a setting it refuses makes it unusable as the adapter's
+// port, but a device that hangs up or fails now is the adapter gone.
+ResultCode AdapterLink::failAfterOpen()
+{
+    portFailure_ = ComHandle->lastFailure();
+    ComHandle->close();
+    return portFailure_.error == PortError::Unsupported ? ResultCode::LinkPortError : ResultCode::LinkNoAnswer;
 }
 
 ResultCode AdapterLink::identify()
@@ -75,12 +112,14 @@ ResultCode AdapterLink::identify()
     ReplyBuf.fill(0);
     WriteBUFCAN(CmdIdentify, IdentifyPayloadLength, identifyPayload);
     if (!identifyReplyIn()) {
+        if (portFailed())
+            return ResultCode::LinkNoAnswer;
         if (!applySpeed(FallbackBaud))
-            return failOpen();
+            return failAfterOpen();
         ReplyBuf.fill(0);
         WriteBUFCAN(CmdIdentify, IdentifyPayloadLength, identifyPayload);
-        if (!applySpeed(NormalBaud))
-            return failOpen();
+        if (!portFailed() && !applySpeed(NormalBaud))
+            return failAfterOpen();
         if (!identifyReplyIn())
             return ResultCode::LinkNoAnswer;
     }
@@ -99,6 +138,8 @@ bool AdapterLink::applySpeed(std::uint32_t baud)
     return ComHandle->setSettings(PortSettings);
 }
 
+bool AdapterLink::portFailed() { return portFailure_.error != PortError::None; }
+
 int AdapterLink::CloseCOMP()
 {
     ComHandle->close();
@@ -116,10 +157,14 @@ bool AdapterLink::WriteBUFCAN(std::uint8_t command, std::uint8_t length, std::sp
 
     std::size_t written = 0;
     const bool wroteAll = ComHandle->write({ request.data(), requestLength }, written) && written == requestLength;
+    // A device gone sends no reply; a write that merely ran out of time may still get one.
+    if (!wroteAll && ComHandle->lastFailure().error == PortError::Disconnected)
+        portFailure_ = ComHandle->lastFailure();
 
-    for (int attempt = 0; attempt < ReadAttempts; ++attempt) {
+    const auto deadline = Clock::now() + ExchangeDeadline;
+    for (int attempt = 0; attempt < ReadAttempts && !portFailed(); ++attempt) {
         std::size_t frameLength = 0;
-        ReadBUFCANASQ(ReplyBuf, frameLength);
+        readFrame(ReplyBuf, frameLength, deadline);
         if (ReplyBuf[0] == command && frameLength > 1)
             return wroteAll;
     }
@@ -130,16 +175,22 @@ bool AdapterLink::WriteBUFCAN(std::uint8_t command, std::uint8_t length, std::sp
 
 bool AdapterLink::ReadBUFCANASQ(std::span<std::uint8_t> buffer, std::size_t& frameLength)
 {
+    return readFrame(buffer, frameLength, Clock::now() + ExchangeDeadline);
+}
+
+bool AdapterLink::readFrame(std::span<std::uint8_t> buffer, std::size_t& frameLength, Clock::time_point deadline)
+{
     frameLength = 0;
     std::fill_n(buffer.begin(), ClearedReplyHead, std::uint8_t { 0 });
 
-    PortTimeouts.ReadTotalTimeoutConstant = ReadTimeoutMs;
-    if (!ComHandle->setTimeouts(PortTimeouts))
-        return false;
-
-    const auto readInto = [this](std::uint8_t& place) {
+    const auto readInto = [this, deadline](std::uint8_t& place) {
+        if (stop_.stop_requested() || !readTimeoutWithin(deadline))
+            return false;
         std::size_t count = 0;
-        return ComHandle->readByte(place, count) && count == 1;
+        if (ComHandle->readByte(place, count))
+            return count == 1;
+        portFailure_ = ComHandle->lastFailure();
+        return false;
     };
     if (!readInto(buffer[0]) || !readInto(buffer[1]))
         return false;
@@ -150,6 +201,24 @@ bool AdapterLink::ReadBUFCANASQ(std::span<std::uint8_t> buffer, std::size_t& fra
     }
     frameLength = FrameHeadLength + payloadLength;
     return true;
+}
+
+// Each read waits ReadTimeoutMs, or what is left of the exchange when that is
+// less; false once nothing is left. The time-outs are set only when they
+// change, which on most reads they do not.
+bool AdapterLink::readTimeoutWithin(Clock::time_point deadline)
+{
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0)
+        return false;
+    const auto wait = static_cast<std::uint32_t>(std::min<long long>(left, ReadTimeoutMs));
+    if (PortTimeouts.ReadTotalTimeoutConstant == wait)
+        return true;
+    PortTimeouts.ReadTotalTimeoutConstant = wait;
+    if (ComHandle->setTimeouts(PortTimeouts))
+        return true;
+    portFailure_ = ComHandle->lastFailure();
+    return false;
 }
 
 } // namespace korvan::link

@@ -9,12 +9,14 @@
 
 namespace korvan::link {
 
-// The slot now holding fd and the settings to put back; -1 when every slot
-// is taken, and the port is then only closed normally.
-[[nodiscard]] int recordOpenPort(int fd, const HeldLineSettings& held);
+// The slot now holding fd, the settings to put back and whether its
+// exclusive flag is to be cleared; -1 when every slot is taken, and the port
+// is then only closed normally.
+[[nodiscard]] int recordOpenPort(int fd, const HeldLineSettings& held, bool exclusive);
 // Takes the port out of its slot; false when a handler has already released it.
 [[nodiscard]] bool forgetOpenPort(int slot);
-// Restores and closes every recorded port; safe inside a signal handler.
+// Restores, clears the exclusive flag of and closes every recorded port;
+// safe inside a signal handler.
 void releaseRecordedPorts();
 
 } // namespace korvan::link

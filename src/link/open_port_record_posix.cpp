@@ -2,6 +2,7 @@
 
 #include <array>
 #include <atomic>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace korvan::link {
@@ -11,22 +12,25 @@ struct Slot {
     std::atomic<bool> claimed { false };
     std::atomic<int> fd { -1 };
     HeldLineSettings held {};
+    bool exclusive = false;
 };
 
-// A program holds one port at a time; tests hold a few.
-std::array<Slot, 8> slots;
+// A program holds one port at a time, or one per candidate while it probes
+// them all at once.
+std::array<Slot, 64> slots;
 
 static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free);
 
 } // namespace
 
-int recordOpenPort(int fd, const HeldLineSettings& held)
+int recordOpenPort(int fd, const HeldLineSettings& held, bool exclusive)
 {
     for (std::size_t i = 0; i < slots.size(); ++i) {
         bool free = false;
         if (!slots[i].claimed.compare_exchange_strong(free, true))
             continue;
         slots[i].held = held;
+        slots[i].exclusive = exclusive;
         slots[i].fd.store(fd);
         return static_cast<int>(i);
     }
@@ -50,6 +54,8 @@ void releaseRecordedPorts()
         if (fd < 0)
             continue;
         restoreLineSettings(fd, record.held);
+        if (record.exclusive)
+            ::ioctl(fd, TIOCNXCL);
         ::close(fd);
     }
 }

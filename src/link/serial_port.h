@@ -102,6 +102,10 @@ public:
 
     // Why the last failing call failed.
     virtual const PortFailure& lastFailure() const = 0;
+
+    // After an open failed with InUse: who holds the port, in a few words,
+    // or empty text where the system does not tell.
+    virtual std::string holderOfPort() const { return {}; }
 };
 
 // The backend of the system the program was built for.

@@ -8,12 +8,17 @@
 // Exclusivity takes both TIOCEXCL (which root ignores) and flock (which it
 // does not), so two opens of one port never interleave their frames; on a
 // pseudo-terminal, where TIOCEXCL would outlive a killed program, flock alone.
+// The flag belongs to the tty, not to this open, so it is cleared with
+// TIOCNXCL before every close (a failed open's and the stop signal's too):
+// else a program that keeps the tty open would keep everyone else out. A port
+// refused as in use is asked for its holder only when the link gives up.
 // The line settings found at the open are put back at the close, and the
 // program's own terminal is refused before anything is sent to it. A device
 // that disappears shows as a hang-up, an EIO, or a readable descriptor that
 // reads 0 bytes; each fails the read at once.
 #include "link/line_settings.h"
 #include "link/open_port_record.h"
+#include "link/port_holder.h"
 #include "link/serial_port.h"
 
 #include <algorithm>
@@ -101,16 +106,20 @@ public:
         const bool exclusiveFlag = !exclusiveFlagOutlivesClose(fd);
         HeldLineSettings found {};
         int err = 0;
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || (exclusiveFlag && ::ioctl(fd, TIOCEXCL) != 0))
+        bool flagged = false;
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || (exclusiveFlag && !(flagged = ::ioctl(fd, TIOCEXCL) == 0)))
             err = errno == EWOULDBLOCK ? EBUSY : errno;
         else
             err = holdLineSettings(fd, found);
         if (err != 0) {
+            if (flagged)
+                ::ioctl(fd, TIOCNXCL);
             ::close(fd);
             return fail(err);
         }
         fd_ = fd;
-        record_ = recordOpenPort(fd_, found);
+        exclusive_ = exclusiveFlag;
+        record_ = recordOpenPort(fd_, found, exclusive_);
         found_ = found;
         requestLowLatency(fd_);
         return true;
@@ -125,8 +134,11 @@ public:
         // Restored before the record is dropped, so a stop signal arriving
         // at any point finds the port either still recorded or already put back.
         restoreLineSettings(fd_, found_);
-        if (forgetOpenPort(std::exchange(record_, -1)))
-            ::close(fd_); // also drops the flock and the exclusive flag
+        if (forgetOpenPort(std::exchange(record_, -1))) {
+            if (exclusive_)
+                ::ioctl(fd_, TIOCNXCL);
+            ::close(fd_); // also drops the flock
+        }
         fd_ = -1;
         dropReceived();
     }
@@ -215,6 +227,8 @@ public:
 
     const PortFailure& lastFailure() const override { return failure_; }
 
+    std::string holderOfPort() const override { return describePortHolder(path_); }
+
 private:
     // Takes what has arrived; false when the device is gone.
     bool fillReceived()
@@ -290,7 +304,8 @@ private:
     }
 
     int fd_ = -1;
-    int record_ = -1; // the port's slot in the record of open ports
+    bool exclusive_ = false; // TIOCEXCL was set and is cleared at the close
+    int record_ = -1;        // the port's slot in the record of open ports
     HeldLineSettings found_ {};
     std::string path_;
     SerialTimeouts timeouts_ {};

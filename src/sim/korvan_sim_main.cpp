@@ -1,7 +1,11 @@
 // korvan-sim: a simulated adapter on a pseudo-terminal, for running the desk
-// without hardware. It prints the slave path, answers until SIGINT or SIGTERM,
-// then removes its link. The signals are blocked in every thread and taken
-// from a signalfd, so the main thread simply sleeps in read().
+// without hardware. It prints the slave path, answers until a signal that
+// would end it arrives (any that can be caught: Ctrl-C, Ctrl-\\, a hang-up,
+// SIGTERM, ...), then removes its link: a link left behind would lead a later
+// program to whatever pseudo-terminal gets that number next. The signals are
+// blocked in every thread and taken from a signalfd, so the main thread simply
+// sleeps in read().
+#include "core/number_word.h"
 #include "sim/simulated_adapter.h"
 
 #include <signal.h>
@@ -11,7 +15,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
-#include <cstdlib>
 #include <iostream>
 #include <optional>
 #include <stdexcept>
@@ -46,20 +49,15 @@ struct ToolOptions {
     bool help = false;
 };
 
-// Decimal, or hex with 0x, no sign, at most `max`.
-unsigned long parseNumber(std::string_view option, const std::string& text, unsigned long max)
+// Read as korvanctl reads numbers: hex after 0x, else decimal ("010" is ten).
+unsigned long parseNumber(std::string_view option, const std::string& text, std::uint32_t max)
 {
-    if (text.empty() || text[0] == '-' || text[0] == '+')
-        throw std::invalid_argument(std::string(option) + ": not a number: '" + text + "'");
-    char* end = nullptr;
-    errno = 0;
-    const unsigned long value = std::strtoul(text.c_str(), &end, 0);
-    if (*end != '\0' || errno != 0)
-        throw std::invalid_argument(std::string(option) + ": not a number: '" + text + "'");
-    if (value > max)
+    if (const auto value = korvan::core::parseNumberWord(text, max))
+        return *value;
+    if (korvan::core::parseNumberWord(text, UINT32_MAX))
         throw std::invalid_argument(std::string(option) + ": " + text + " is out of range (max " + std::to_string(max)
                                     + ")");
-    return value;
+    throw std::invalid_argument(std::string(option) + ": not a number: '" + text + "'");
 }
 
 std::vector<std::uint32_t> parseSpeeds(const std::string& text)
@@ -149,10 +147,13 @@ int main(int argc, char** argv)
     }
 
     // Blocked before the simulator's thread starts, so that it inherits the mask.
+    // Every signal whose default action ends the process and that may be
+    // caught; the faults (SIGSEGV and the like) are the program's own.
     sigset_t stopSignals;
     sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGINT);
-    sigaddset(&stopSignals, SIGTERM);
+    for (const int signal : { SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF,
+                              SIGXCPU, SIGXFSZ, SIGIO, SIGPWR, SIGSTKFLT })
+        sigaddset(&stopSignals, signal);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
     try {

@@ -224,7 +224,10 @@ TEST_P(NamedPort, AFailureNamesThePortWhoseProbeDecidedIt)
     DeviceList registry(c.devices);
     link::AdapterLink link(std::make_unique<PortsByName>(c.ports));
 
-    const Identification found = identifyBySearch(registry, link);
+    // Every candidate is probed at once, each on a link of its own.
+    const Identification found = identifyBySearch(registry, link, AfterProbe::Close, [&] {
+        return std::make_unique<link::AdapterLink>(std::make_unique<PortsByName>(c.ports));
+    });
     const StartupOutcome outcome = startupOutcome(found);
 
     EXPECT_EQ(found.result, c.result);

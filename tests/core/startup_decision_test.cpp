@@ -41,9 +41,9 @@ TEST(StartupOutcome, DetailsSayWhyInTheSystemsWords)
             "/dev/ttyUSB0",
             0,
             {},
-            { link::PortError::InUse, "/dev/ttyUSB0: Device or resource busy" } },
-          "Cannot open the port: /dev/ttyUSB0: Device or resource busy.\n\n"
-          "/dev/ttyUSB0 is held by another program: close it, then try again.\n" },
+            { link::PortError::InUse, "/dev/ttyUSB0: Device or resource busy, still after waiting 300 ms" } },
+          "The port is in use by another program: /dev/ttyUSB0: Device or resource busy, still after waiting 300 "
+          "ms.\n\n/dev/ttyUSB0 is held by another program: close it, then try again.\n" },
         { { ResultCode::LinkPortError,
             "",
             0,
@@ -51,6 +51,13 @@ TEST(StartupOutcome, DetailsSayWhyInTheSystemsWords)
             { link::PortError::NotFound, "the system names no port for the adapter" } },
           "Cannot open the port: the system names no port for the adapter." },
         { { ResultCode::LinkNoAnswer, "COM5", 0, {}, {} }, "No answer from an adapter on COM5." },
+        // A hang-up after the open is the adapter gone, never a port that would not open.
+        { { ResultCode::LinkNoAnswer,
+            "/dev/ttyUSB0",
+            0,
+            {},
+            { link::PortError::Disconnected, "/dev/ttyUSB0: Input/output error" } },
+          "The adapter on /dev/ttyUSB0 is gone or not answering: /dev/ttyUSB0: Input/output error." },
         { { ResultCode::AdapterNotFound, "", 0, {}, {} },
           "No adapter found among the devices of this system; looked for a bridge adapter (VID_0403+PID_6001) and a "
           "hub adapter (VID_1A86 with PID_55D3 and PID_55D2)." },
@@ -85,7 +92,7 @@ TEST(StartupOutcome, APortInUseNamesTheOtherProgramAsTheFix)
     const StartupOutcome failed = startupOutcome(held);
     EXPECT_EQ(failed.message, "COM PORT OPEN ERROR!");
     EXPECT_EQ(failed.details,
-              "Cannot open the port: COM5: in use; Windows said: Access is denied. (error 5).\n\n"
+              "The port is in use by another program: COM5: in use; Windows said: Access is denied. (error 5).\n\n"
               "COM5 is held by another program: close it, then try again.\n");
     EXPECT_EQ(failureAdvice(held), "COM5 is held by another program: close it, then try again.\n");
 }

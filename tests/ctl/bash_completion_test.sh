@@ -50,6 +50,9 @@ expect 'help list off on set status' korvanctl ''
 expect 'set status' korvanctl s
 expect '--json' korvanctl status --j
 expect '--port --probe' korvanctl list --p
+expect '--wait' korvanctl status --w
+expect '' korvanctl --wait ''
+expect 'pin1 pin15 pin9' korvanctl --wait 2 on p
 expect 'pin1 pin15 pin9' korvanctl --port /dev/pts/3 on p
 expect 'DDL-CLK DDL-TX' korvanctl off pin1 DDL
 expect 'K-LINE K-LINE-TX KLINE' korvanctl on K

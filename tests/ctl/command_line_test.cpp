@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <vector>
 
 namespace korvan::ctl {
@@ -117,6 +119,63 @@ TEST(KorvanctlCommandLine, RefusesWhatItCannotRead)
         const auto parsed = parseCommandLine(words);
         ASSERT_TRUE(std::holds_alternative<UsageError>(parsed)) << testing::PrintToString(words);
         EXPECT_FALSE(std::get<UsageError>(parsed).message.empty());
+    }
+}
+
+TEST(KorvanctlCommandLine, ReadsHowLongToWaitForABusyPort)
+{
+    using std::chrono::milliseconds;
+    const std::pair<Words, std::optional<milliseconds>> accepted[] {
+        { { "status" }, std::nullopt },
+        { { "--wait", "2", "status" }, milliseconds(2000) },
+        { { "on", "pin1", "--wait=0.5" }, milliseconds(500) },
+        { { "--wait", "0", "list", "--probe" }, milliseconds(0) },
+        { { "--wait", "1.2345", "status" }, milliseconds(1234) },
+        { { "--wait", "010", "status" }, milliseconds(10'000) },
+        { { "--wait", "86400", "status" }, milliseconds(86'400'000) },
+    };
+    for (const auto& [words, wait] : accepted) {
+        SCOPED_TRACE(testing::PrintToString(words));
+        const auto parsed = parseCommandLine(words);
+        ASSERT_TRUE(std::holds_alternative<Invocation>(parsed)) << std::get<UsageError>(parsed).message;
+        EXPECT_EQ(std::get<Invocation>(parsed).wait, wait);
+    }
+    for (const Words& words : std::initializer_list<Words> { { "status", "--wait" },
+                                                             { "--wait", "-1", "status" },
+                                                             { "--wait", "1.", "status" },
+                                                             { "--wait", ".5", "status" },
+                                                             { "--wait", "0x10", "status" },
+                                                             { "--wait", "1e3", "status" },
+                                                             { "--wait", "86400.5", "status" },
+                                                             { "--wait", "1", "--wait", "2", "status" } }) {
+        SCOPED_TRACE(testing::PrintToString(words));
+        EXPECT_TRUE(std::holds_alternative<UsageError>(parseCommandLine(words)));
+    }
+}
+
+// A word quoted back in a message reaches the terminal as text only: one
+// holding control characters is quoted as a shell reads it back.
+TEST(KorvanctlCommandLine, QuotesEveryWordItEchoesAsAShellReadsItBack)
+{
+    const std::pair<Words, std::string_view> cases[] {
+        { { "on", "\x1b[2Jpin1" }, "$'\\033[2Jpin1'" },
+        { { "set", "1\n2" }, "$'1\\n2'" },
+        { { "status", "it's" }, "$'it\\'s'" },
+        { { "--wait", "\r9", "status" }, "$'\\r9'" },
+        { { "--js\x07n", "status" }, "$'--js\\an'" },
+        { { "st\x9b"
+            "atus" },
+          "$'st\\233atus'" },
+    };
+    for (const auto& [words, shown] : cases) {
+        SCOPED_TRACE(testing::PrintToString(words));
+        const auto parsed = parseCommandLine(words);
+        ASSERT_TRUE(std::holds_alternative<UsageError>(parsed));
+        const std::string& message = std::get<UsageError>(parsed).message;
+        EXPECT_NE(message.find(shown), std::string::npos) << message;
+        EXPECT_FALSE(std::any_of(message.begin(), message.end(), [](char c) {
+            return (static_cast<unsigned char>(c) < 0x20 && c != '\n') || static_cast<unsigned char>(c) >= 0x7F;
+        })) << message;
     }
 }
 

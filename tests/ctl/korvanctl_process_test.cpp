@@ -8,12 +8,16 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <thread>
 #include <chrono>
 #include <array>
 #include <filesystem>
@@ -150,27 +154,37 @@ TEST(KorvanctlProcess, EndsWithTheStatusThatSaysWhatHappened)
 // enter (a root user's home).
 TEST(KorvanctlProcess, APortRefusedByPermissionsEndsWith4AndHintsAtTheFix)
 {
-    char dir[] = "/tmp/korvanctl-denied-XXXXXX";
-    ASSERT_NE(::mkdtemp(dir), nullptr);
-    const std::string node = std::string(dir) + "/ttyUSB0";
-    std::ofstream(node).put('x');
-    const bool root = ::geteuid() == 0;
-    ASSERT_EQ(::chmod(dir, 0755), 0);
-    ASSERT_EQ(::chmod(node.c_str(), root ? 0600 : 0000), 0);
-    std::optional<AsUser> nobody;
-    if (root) {
-        nobody = AsUser { 65534, std::string(dir) + "/korvanctl" };
-        std::filesystem::copy_file(KORVANCTL_TOOL, nobody->tool);
-        std::filesystem::permissions(nobody->tool, std::filesystem::perms(0755));
+    // The advice names the port too, quoted on stderr as everywhere else.
+    const std::pair<std::string, std::string> names[] { { "ttyUSB0", "ttyUSB0" }, { "tty\nUSB0", "tty\\nUSB0'" } };
+    for (const auto& [name, shown] : names) {
+        SCOPED_TRACE(name);
+        char dir[] = "/tmp/korvanctl-denied-XXXXXX";
+        ASSERT_NE(::mkdtemp(dir), nullptr);
+        const std::string node = std::string(dir) + "/" + name;
+        const std::string shownNode = std::string(dir) + "/" + shown;
+        std::ofstream(node).put('x');
+        const bool root = ::geteuid() == 0;
+        ASSERT_EQ(::chmod(dir, 0755), 0);
+        ASSERT_EQ(::chmod(node.c_str(), root ? 0600 : 0000), 0);
+        std::optional<AsUser> nobody;
+        if (root) {
+            nobody = AsUser { 65534, std::string(dir) + "/korvanctl" };
+            std::filesystem::copy_file(KORVANCTL_TOOL, nobody->tool);
+            std::filesystem::permissions(nobody->tool, std::filesystem::perms(0755));
+        }
+
+        const Finished finished = runTool({ "--port", node, "status" }, nobody);
+
+        EXPECT_EQ(finished.exit, 4);
+        EXPECT_EQ(finished.out, "");
+        EXPECT_NE(finished.err.find(shownNode + ": Permission denied"), std::string::npos) << finished.err;
+        EXPECT_NE(finished.err.find("/usr/lib/udev/rules.d/60-korvan-switchdesk.rules"), std::string::npos)
+            << finished.err;
+        if (name != shown) {
+            EXPECT_EQ(finished.err.find(node), std::string::npos) << "unquoted: " << finished.err;
+        }
+        std::filesystem::remove_all(dir);
     }
-
-    const Finished finished = runTool({ "--port", node, "status" }, nobody);
-
-    EXPECT_EQ(finished.exit, 4);
-    EXPECT_EQ(finished.out, "");
-    EXPECT_NE(finished.err.find(node + ": Permission denied"), std::string::npos) << finished.err;
-    EXPECT_NE(finished.err.find("/usr/lib/udev/rules.d/60-korvan-switchdesk.rules"), std::string::npos) << finished.err;
-    std::filesystem::remove_all(dir);
 }
 
 termios settingsOf(const std::string& path)
@@ -247,6 +261,137 @@ TEST(KorvanctlProcess, ItsOwnTerminalIsRefusedWith4AndNothingSentToIt)
         const termios after = settingsOf(terminal);
         EXPECT_EQ(after.c_cflag, before.c_cflag);
         EXPECT_EQ(after.c_lflag, before.c_lflag);
+    }
+}
+
+// Holds the port with flock, as another program would, for `hold`.
+struct FlockHolder {
+    FlockHolder(const std::string& port, std::chrono::milliseconds hold)
+    {
+        int ready[2];
+        if (::pipe(ready) != 0)
+            throw std::runtime_error("pipe");
+        pid = ::fork();
+        if (pid == 0) {
+            const int fd = ::open(port.c_str(), O_RDWR | O_NOCTTY);
+            const char held = fd >= 0 && ::flock(fd, LOCK_EX) == 0 ? 'y' : 'n';
+            [[maybe_unused]] const auto told = ::write(ready[1], &held, 1);
+            ::usleep(static_cast<useconds_t>(hold.count() * 1000));
+            ::_exit(0);
+        }
+        char held = 0;
+        [[maybe_unused]] const auto heard = ::read(ready[0], &held, 1);
+        ::close(ready[0]);
+        ::close(ready[1]);
+        holding = held == 'y';
+    }
+    ~FlockHolder()
+    {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+    }
+
+    pid_t pid = -1;
+    bool holding = false;
+};
+
+// A port another program holds is waited for by the one rule: given up with 4
+// and the holder named, or, with --wait, used once the holder lets go.
+TEST(KorvanctlProcess, WaitsForABusyPortAndNamesItsHolderWhenItGivesUp)
+{
+    using namespace std::chrono_literals;
+    SimulatedAdapter adapter;
+    {
+        const FlockHolder holder(adapter.slavePath(), 10s);
+        ASSERT_TRUE(holder.holding);
+        const Finished refused = runTool({ "--port", adapter.slavePath(), "on", "pin1" });
+        EXPECT_EQ(refused.exit, 4);
+        EXPECT_NE(refused.err.find("in use by another program"), std::string::npos) << refused.err;
+        EXPECT_NE(refused.err.find("still after waiting 300 ms; held by process " + std::to_string(holder.pid)),
+                  std::string::npos)
+            << refused.err;
+        EXPECT_NE(refused.err.find("--wait SECONDS"), std::string::npos) << refused.err;
+    }
+    const FlockHolder holder(adapter.slavePath(), 600ms);
+    ASSERT_TRUE(holder.holding);
+    const Finished waited = runTool({ "--port", adapter.slavePath(), "--wait", "5", "on", "pin1" });
+    EXPECT_EQ(waited.exit, 0) << waited.err;
+    EXPECT_EQ(adapter.mask(), 0x08);
+}
+
+// A device that sends a byte every 20 ms: without an overall deadline each
+// 65-byte "frame" it spells would hold the tool for 1.3 s, six times per try.
+TEST(KorvanctlProcess, ATricklingDeviceEndsWithinAboutASecondWith5)
+{
+    using namespace std::chrono_literals;
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    const std::string port = ::ptsname(master);
+    std::atomic<bool> stop { false };
+    std::thread trickle([&] {
+        while (!stop) {
+            [[maybe_unused]] const auto sent = ::write(master, "A", 1);
+            std::this_thread::sleep_for(20ms);
+        }
+    });
+
+    const auto start = std::chrono::steady_clock::now();
+    const Finished finished = runTool({ "--port", port, "status" });
+    const auto took = std::chrono::steady_clock::now() - start;
+    stop = true;
+    trickle.join();
+    ::close(master);
+
+    EXPECT_EQ(finished.exit, 5) << finished.err;
+    EXPECT_LT(took, 2500ms);
+}
+
+// Output that cannot be written is no success; after a switch the message says
+// the lines are switched all the same, as they are.
+TEST(KorvanctlProcess, OutputThatCannotBeWrittenEndsWith7)
+{
+    if (::access("/dev/full", W_OK) != 0)
+        GTEST_SKIP() << "no /dev/full to write to";
+    struct Case {
+        std::vector<std::string> words;
+        bool switched;
+        std::uint8_t maskAfter;
+    };
+    for (const Case& c : { Case { { "status" }, false, 0x00 }, Case { { "on", "pin1" }, true, 0x08 } }) {
+        SCOPED_TRACE(c.words.front());
+        SimulatedAdapter adapter;
+        int err[2];
+        ASSERT_EQ(::pipe(err), 0);
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            const int full = ::open("/dev/full", O_WRONLY);
+            ::dup2(full, STDOUT_FILENO);
+            ::dup2(err[1], STDERR_FILENO);
+            std::vector<std::string> words { KORVANCTL_TOOL, "--port", adapter.slavePath() };
+            words.insert(words.end(), c.words.begin(), c.words.end());
+            std::vector<char*> argv;
+            for (auto& word : words)
+                argv.push_back(word.data());
+            argv.push_back(nullptr);
+            ::execv(KORVANCTL_TOOL, argv.data());
+            ::_exit(127);
+        }
+        ::close(err[1]);
+        std::string said;
+        char buffer[1024];
+        for (ssize_t n; (n = ::read(err[0], buffer, sizeof buffer)) > 0;)
+            said.append(buffer, static_cast<std::size_t>(n));
+        ::close(err[0]);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 7) << said;
+        EXPECT_NE(said.find("korvanctl: cannot write the output: No space left on device"), std::string::npos) << said;
+        EXPECT_EQ(said.find("switched all the same") != std::string::npos, c.switched) << said;
+        EXPECT_EQ(adapter.mask(), c.maskAfter);
     }
 }
 

@@ -100,6 +100,27 @@ INSTANTIATE_TEST_SUITE_P(EachStep, FailingOpenStep,
                                            std::make_pair("setSettings", 1), // a driver that refuses 833,333 bit/s
                                            std::make_pair("purge", 2), std::make_pair("setTimeouts", 1)));
 
+// Once the port has opened, a device that hangs up or fails is the adapter
+// gone (no answer), never a port that would not open.
+TEST_F(LinkFixture, ADeviceFailingAfterTheOpenIsTheAdapterGone)
+{
+    for (const auto& [step, nth] : { std::pair { "purge", 1 },
+                                     { "getSettings", 1 },
+                                     { "setSettings", 1 },
+                                     { "setSettings", 2 } /* the second speed */ }) {
+        SCOPED_TRACE(std::string(step) + " #" + std::to_string(nth));
+        auto owned = std::make_unique<ScriptedPort>();
+        ScriptedPort& p = *owned;
+        AdapterLink l(std::move(owned));
+        p.failAt[step] = nth;
+        p.failsAs = PortError::Disconnected;
+
+        EXPECT_EQ(l.OpenCOMP("ttyX", Identify::Yes), LinkNoAnswer);
+        EXPECT_EQ(l.portFailure().error, PortError::Disconnected);
+        EXPECT_FALSE(p.isOpen());
+    }
+}
+
 struct IdentifyCase {
     const char* name;
     std::vector<std::uint32_t> adapterSpeeds;

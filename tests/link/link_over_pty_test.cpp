@@ -6,7 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <fcntl.h>
+#include <thread>
+#include <unistd.h>
 
 namespace korvan::link {
 namespace {
@@ -113,20 +118,62 @@ TEST(LinkOverPty, ControlCharactersPassUnchanged)
     link.CloseCOMP();
 }
 
-TEST(LinkOverPty, APortHeldOpenElsewhereCannotBeOpenedUntilItIsClosed)
+// The open waits for a port another holder releases within the patience;
+// past it, the failure says how long it waited and who holds the port.
+TEST(LinkOverPty, ABusyPortIsWaitedForThenItsHolderNamed)
 {
     SimulatedAdapter adapter;
     AdapterLink holder;
     AdapterLink other;
     ASSERT_EQ(holder.OpenCOMP(adapter.slavePath(), Identify::No), LinkOk);
 
+    other.setBusyPatience(60ms);
     EXPECT_EQ(other.OpenCOMP(adapter.slavePath(), Identify::Yes), LinkPortError);
     EXPECT_EQ(other.portFailure().error, PortError::InUse);
+    EXPECT_NE(other.portFailure().systemText.find(", still after waiting 60 ms; held by process "
+                                                  + std::to_string(::getpid()) + " ("),
+              std::string::npos)
+        << other.portFailure().systemText;
     EXPECT_TRUE(adapter.frames().empty());
 
-    holder.CloseCOMP();
+    other.setBusyPatience(5s);
+    std::thread release([&] {
+        std::this_thread::sleep_for(100ms);
+        holder.CloseCOMP();
+    });
     EXPECT_EQ(other.OpenCOMP(adapter.slavePath(), Identify::Yes), LinkOk);
+    release.join();
     other.CloseCOMP();
+}
+
+// A line that sends a byte every 20 ms never lets a single read run out;
+// each exchange still ends at its deadline, so identification (one exchange
+// per speed) costs what a silent adapter's does.
+TEST(LinkOverPty, ATricklingLineEndsEachExchangeAtItsDeadline)
+{
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    const std::string slave = ::ptsname(master);
+    std::atomic<bool> stop { false };
+    std::thread trickle([&] {
+        while (!stop) {
+            // 'A' heads a frame of 65 bytes: 1.3 s at this pace.
+            [[maybe_unused]] const auto sent = ::write(master, "A", 1);
+            std::this_thread::sleep_for(20ms);
+        }
+    });
+
+    AdapterLink link;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(link.OpenCOMP(slave, Identify::Yes), LinkNoAnswer);
+    const auto took = std::chrono::steady_clock::now() - start;
+    link.CloseCOMP();
+    stop = true;
+    trickle.join();
+    ::close(master);
+    EXPECT_LT(took, 2500ms) << "two exchanges of at most 600 ms each";
 }
 
 TEST(LinkOverPty, PathsThatAreNoPortFailAtTheOpen)

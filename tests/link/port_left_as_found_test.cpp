@@ -2,6 +2,7 @@
 // a program killed in the middle of an exchange leaves no lock behind, and the
 // program's own terminal is never taken for a port.
 #include "link/adapter_link.h"
+#include "link/port_release.h"
 #include "sim/simulated_adapter.h"
 #include "support/pty_pair.h"
 
@@ -17,6 +18,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <optional>
 
 namespace korvan::link {
 namespace {
@@ -104,6 +106,72 @@ TEST(PortLeftAsFound, AProgramKilledMidExchangeLeavesTheExclusiveFlagOff)
     ::close(fd);
     EXPECT_EQ(exclusive, 0);
     EXPECT_TRUE(ordinaryUserOpens(adapter.slavePath()));
+}
+
+// A serial port of this machine that the test may open, other than a
+// pseudo-terminal (on which the link never sets the exclusive flag). Opening
+// it sends nothing and changes no setting.
+std::optional<std::string> openableRealTty()
+{
+    for (const char* path : { "/dev/ttyS0", "/dev/ttyS1", "/dev/ttyS2", "/dev/ttyS3" }) {
+        const int fd = ::open(path, O_RDWR | O_NOCTTY | O_NONBLOCK);
+        if (fd < 0)
+            continue;
+        termios settings {};
+        const bool isTty = ::tcgetattr(fd, &settings) == 0;
+        ::close(fd);
+        if (isTty)
+            return path;
+    }
+    return std::nullopt;
+}
+
+// The exclusive flag belongs to the tty, not to one open of it: while another
+// program keeps the tty open, a flag not cleared before the close would keep
+// every later ordinary open out. Checked for a close and for a stop signal.
+TEST(PortLeftAsFound, TheExclusiveFlagIsClearedBeforeEveryClose)
+{
+    const auto tty = openableRealTty();
+    if (!tty)
+        GTEST_SKIP() << "no serial port other than a pseudo-terminal may be opened here";
+    const int holder = ::open(tty->c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(holder, 0);
+    const auto exclusiveFlag = [holder] {
+        int on = -1;
+        ::ioctl(holder, TIOCGEXCL, &on);
+        return on;
+    };
+
+    const auto port = makeSystemSerialPort();
+    ASSERT_TRUE(port->open(*tty)) << port->lastFailure().systemText;
+    EXPECT_EQ(exclusiveFlag(), 1);
+    port->close();
+    EXPECT_EQ(exclusiveFlag(), 0) << "after a close";
+
+    int opened[2];
+    ASSERT_EQ(::pipe(opened), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        releasePortsOnStopSignals();
+        const auto own = makeSystemSerialPort();
+        const char done = own->open(*tty) ? 'y' : 'n';
+        [[maybe_unused]] const auto told = ::write(opened[1], &done, 1);
+        ::pause();
+        ::_exit(0);
+    }
+    char done = 0;
+    ASSERT_EQ(::read(opened[0], &done, 1), 1);
+    EXPECT_EQ(done, 'y');
+    EXPECT_EQ(exclusiveFlag(), 1);
+    ::kill(child, SIGTERM);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+    EXPECT_EQ(exclusiveFlag(), 0) << "after a stop signal";
+    ::close(opened[0]);
+    ::close(opened[1]);
+    ::close(holder);
 }
 
 TEST(PortLeftAsFound, AnOpenPortStillKeepsOthersOut)

@@ -284,7 +284,7 @@ TEST_F(PanelFixture, APortThatWillNotOpenLeavesThePanelAsItWasAndSaysWhy)
     const Case cases[] {
         { "refused", [](ScriptedPort& p) { p.failAt["open"] = 2; }, "ttyX: scripted failure of open" },
         { "held by another program", [](ScriptedPort& p) { p.opensRefusedAsBusy = 1000; },
-          "ttyX: scripted: port in use" },
+          "ttyX: scripted: port in use, still after waiting 300 ms" },
     };
     reported(0x01, 0x2000);
     for (const Case& c : cases) {

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -89,30 +90,39 @@ private:
     int err_ = -1;
 };
 
-TEST(KorvanSimTool, ServesOnItsLinkUntilSigterm)
+// Served until any signal that would end it; the link goes with it, or a
+// later pseudo-terminal given the same number would be taken for the adapter.
+// Numbers are read as korvanctl reads them: "010" is ten.
+TEST(KorvanSimTool, ServesOnItsLinkUntilASignalThenRemovesTheLink)
 {
     char dir[] = "/tmp/korvan-sim-tool-XXXXXX";
     ASSERT_NE(::mkdtemp(dir), nullptr);
     const std::filesystem::path link = std::filesystem::path(dir) / "adapter";
-    std::filesystem::create_symlink("/nonexistent", link);
 
-    ToolProcess tool({ "--firmware", "0x1234", "--speeds", "833333", "--link", link.string() });
-    const std::string slavePath = tool.stdoutLine(5s);
-    ASSERT_TRUE(slavePath.starts_with("/dev/")) << slavePath;
-    EXPECT_EQ(std::filesystem::read_symlink(link), slavePath);
+    for (const int signal : { SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGUSR1, SIGALRM }) {
+        SCOPED_TRACE(::strsignal(signal));
+        std::filesystem::create_symlink("/nonexistent", link);
+        ToolProcess tool({ "--firmware", "0x1234", "--mask", "010", "--speeds", "833333", "--link", link.string() });
+        const std::string slavePath = tool.stdoutLine(5s);
+        ASSERT_TRUE(slavePath.starts_with("/dev/")) << slavePath;
+        EXPECT_EQ(std::filesystem::read_symlink(link), slavePath);
 
-    {
-        testing::RawPort port(link.string(), 833333);
-        std::vector<std::uint8_t> identify(34, 0);
-        identify[0] = 0x59;
-        identify[1] = 32;
-        port.send(identify);
-        EXPECT_EQ(port.receive(5, 2s), (std::vector<std::uint8_t> { 0x59, 0x03, 0x00, 0x12, 0x34 }));
+        {
+            testing::RawPort port(link.string(), 833333);
+            std::vector<std::uint8_t> identify(34, 0);
+            identify[0] = 0x59;
+            identify[1] = 32;
+            port.send(identify);
+            EXPECT_EQ(port.receive(5, 2s), (std::vector<std::uint8_t> { 0x59, 0x03, 0x00, 0x12, 0x34 }));
+            port.send({ 0x5D, 0x00 });
+            EXPECT_EQ(port.receive(3, 2s), (std::vector<std::uint8_t> { 0x5D, 0x01, 10 }));
+        }
+
+        tool.signal(signal);
+        EXPECT_EQ(tool.wait(), 0);
+        EXPECT_FALSE(std::filesystem::is_symlink(link));
+        std::filesystem::remove(link);
     }
-
-    tool.signal(SIGTERM);
-    EXPECT_EQ(tool.wait(), 0);
-    EXPECT_FALSE(std::filesystem::is_symlink(link));
     std::filesystem::remove_all(dir);
 }
 
@@ -149,13 +159,14 @@ TEST_P(BadOption, IsRefusedWithAMessageAndStatus2)
     EXPECT_EQ(tool.wait(), 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, BadOption,
-                         ::testing::Values(std::vector<std::string> { "--bogus" },
-                                           std::vector<std::string> { "--mask" },
-                                           std::vector<std::string> { "--mask", "0x100" },
-                                           std::vector<std::string> { "--firmware", "-1" },
-                                           std::vector<std::string> { "--speeds", "833333,fast" },
-                                           std::vector<std::string> { "--byte-delay-us", "ten" }));
+INSTANTIATE_TEST_SUITE_P(
+    Table, BadOption,
+    ::testing::Values(std::vector<std::string> { "--bogus" }, std::vector<std::string> { "--mask" },
+                      std::vector<std::string> { "--mask", "0x100" }, std::vector<std::string> { "--firmware", "-1" },
+                      std::vector<std::string> { "--firmware", "0x" }, std::vector<std::string> { "--mask", " 1" },
+                      std::vector<std::string> { "--mask", "1e1" },
+                      std::vector<std::string> { "--speeds", "833333,fast" },
+                      std::vector<std::string> { "--byte-delay-us", "ten" }));
 
 } // namespace
 } // namespace korvan::sim

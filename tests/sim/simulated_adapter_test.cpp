@@ -119,6 +119,27 @@ TEST(SimulatedAdapter, IgnoresMalformedRequests)
     }
 }
 
+// Bytes that cannot start a request (a modem probe from another program, a
+// request cut short) are passed over one by one, so the next request is
+// found at once and answered.
+TEST(SimulatedAdapter, FindsTheNextRequestAfterGarbage)
+{
+    const std::vector<Bytes> garbage {
+        { 'A', 'T', '\r' },
+        { 'A', 'T', 'Z', '\r', '\n' },
+        { link::CmdIdentify, 5, 0, 0 },
+        { 0x00, 0xFF, link::CmdWritePins },
+    };
+    SimulatedAdapter adapter({ .mask = 0x21 });
+    RawPort port(adapter.slavePath(), link::NormalBaud);
+    for (const Bytes& junk : garbage) {
+        SCOPED_TRACE(::testing::PrintToString(junk));
+        port.send(junk);
+        port.send(ReadPinsRequest);
+        EXPECT_EQ(port.receive(3, 1s), (Bytes { 0x5D, 0x01, 0x21 }));
+    }
+}
+
 class Misbehaviour : public ::testing::Test {
 protected:
     SimulatedAdapter adapter;
@@ -167,21 +188,29 @@ TEST(SimulatedAdapter, KeepsTheLatestFramesOnly)
 {
     SimulatedAdapter adapter;
     RawPort port(adapter.slavePath(), link::NormalBaud);
-    constexpr std::uint8_t Unanswered = 0x42; // no reply to pile up unread
+    // An identify request with a payload that is not all zero gets no reply to pile up unread.
+    const auto unanswered = [](std::size_t k) {
+        Bytes request = identifyRequest();
+        request[2] = static_cast<std::uint8_t>(k | 1);
+        request[3] = static_cast<std::uint8_t>(k >> 8);
+        return request;
+    };
     constexpr std::size_t Batch = 50;
     const std::size_t sent = (KeptFrames / Batch + 2) * Batch;
     for (std::size_t i = 0; i < sent; i += Batch) {
         Bytes requests;
-        for (std::size_t k = i; k < i + Batch; ++k)
-            requests.insert(requests.end(), { Unanswered, 1, static_cast<std::uint8_t>(k) });
+        for (std::size_t k = i; k < i + Batch; ++k) {
+            const Bytes request = unanswered(k);
+            requests.insert(requests.end(), request.begin(), request.end());
+        }
         port.send(requests);
         ASSERT_TRUE(adapter.waitForFrames(i + Batch, 2s));
     }
 
     const auto frames = adapter.frames();
     ASSERT_EQ(frames.size(), KeptFrames);
-    EXPECT_EQ(frames.front().bytes, (Bytes { Unanswered, 1, static_cast<std::uint8_t>(sent - KeptFrames) }));
-    EXPECT_EQ(frames.back().bytes, (Bytes { Unanswered, 1, static_cast<std::uint8_t>(sent - 1) }));
+    EXPECT_EQ(frames.front().bytes, unanswered(sent - KeptFrames));
+    EXPECT_EQ(frames.back().bytes, unanswered(sent - 1));
 }
 
 TEST(SimulatedAdapter, LogsEachFrameWithItsSpeed)

@@ -28,8 +28,9 @@ public:
     std::vector<WrittenFrame> writes;
     static constexpr int Silence = -1;
     std::deque<int> incoming;
-    // Fail the nth call (1-based) of a name.
+    // Fail the nth call (1-based) of a name, as failsAs.
     std::map<std::string, int> failAt;
+    PortError failsAs = PortError::Unsupported;
     std::size_t shortWriteBy = 0;
     // Opens refused as "in use" before the port opens, as while another program holds it.
     int opensRefusedAsBusy = 0;
@@ -128,7 +129,7 @@ private:
         const int nth = ++counts_[name];
         const auto it = failAt.find(name);
         if (it != failAt.end() && it->second == nth) {
-            failure = { PortError::Unsupported, "scripted failure of " + name };
+            failure = { failsAs, "scripted failure of " + name };
             return false;
         }
         return true;

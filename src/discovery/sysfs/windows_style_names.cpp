@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstdio>
 #include <map>
+#include <set>
 #include <string_view>
 #include <tuple>
 
@@ -111,13 +112,21 @@ std::vector<NamedPort> namePorts(const UsbTree& tree, const std::vector<std::str
     for (const auto& tty : tree.ttys)
         ++sharing[nameOf(tty, instances[tty.deviceIndex])];
 
+    // A number added to one instance can spell another device's instance
+    // (serial "1" and number 1 give "1&1", the place of a device at 1-1), so
+    // a number whose name any other tty has or may get is passed over.
+    std::set<std::string> numberedNames;
     std::vector<NamedPort> ports;
     std::map<std::string, int> numbered;
     for (const UsbTty* tty : ttysInOrder(tree)) {
         const std::string& instance = instances[tty->deviceIndex];
         std::string name = nameOf(*tty, instance);
-        if (sharing[name] > 1)
-            name = nameOf(*tty, instance + "&" + std::to_string(numbered[name]++));
+        if (sharing[name] > 1) {
+            const std::string shared = name;
+            do
+                name = nameOf(*tty, instance + "&" + std::to_string(numbered[shared]++));
+            while (sharing.contains(name) || !numberedNames.insert(name).second);
+        }
         ports.push_back({ std::move(name), tty->ttyName });
     }
     return ports;

@@ -11,7 +11,8 @@
 // an interface or port suffix. Where one device has several ttys that would
 // share a name (one interface of many ports, or a device that is not split
 // into its interfaces), each gets "&" and its number among them, in order of
-// interface and tty name, added to the instance.
+// interface and tty name, added to the instance; a number that would spell
+// a name some other tty has is passed over, so every tty's name is its own.
 #pragma once
 
 #include "discovery/sysfs/usb_tree.h"

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <vector>
+
 namespace korvan::discovery {
 namespace {
 
@@ -86,6 +89,83 @@ TEST_P(DiscoveryOnPty, NamesThePortOfASilentAdapter)
     EXPECT_EQ(found.result, link::ResultCode::LinkNoAnswer);
     EXPECT_EQ(found.port, port);
     EXPECT_EQ(found.firmware, 0);
+}
+
+// Four bridge adapters plugged in, probed in the order of their serials.
+class ManyCandidates : public ::testing::Test {
+protected:
+    void plugIn(const std::vector<const SimulatedAdapter*>& adapters)
+    {
+        for (std::size_t i = 0; i < adapters.size(); ++i) {
+            const std::string place = "1-" + std::to_string(i + 1);
+            const std::string tty = "ttyUSB" + std::to_string(i);
+            sys.addUsbDevice(
+                { .sysName = place, .idVendor = "0403", .idProduct = "6001", .serial = "KV0" + std::to_string(i + 1) });
+            sys.addPortTty(place, 0, tty);
+            std::filesystem::create_symlink(adapters[i]->slavePath(), sys.devRoot() / tty);
+        }
+    }
+
+    SysfsFixture sys;
+};
+
+// Probed one after another, three silent candidates before the adapter cost
+// three silent probes; probed at once, about one.
+TEST_F(ManyCandidates, SilentCandidatesBeforeTheAdapterCostAboutOneSilentProbe)
+{
+    const sim::AdapterBehaviour mute { .speeds = {} };
+    SimulatedAdapter first(mute), second(mute), third(mute);
+    SimulatedAdapter adapter({ .firmware = 0x2000, .mask = 0x05 });
+    plugIn({ &first, &second, &third, &adapter });
+    SysfsDeviceRegistry registry(sys.sysRoot(), sys.devRoot());
+    link::AdapterLink link;
+
+    const auto start = std::chrono::steady_clock::now();
+    const core::Identification found = core::identifyBySearch(registry, link);
+    const auto took = std::chrono::steady_clock::now() - start;
+
+    EXPECT_EQ(found.result, link::ResultCode::LinkOk);
+    EXPECT_EQ(found.port, (sys.devRoot() / "ttyUSB3").string());
+    EXPECT_EQ(found.lineState, 0x05);
+    EXPECT_LT(took, std::chrono::milliseconds(2400)) << "a silent probe takes 1.2 s";
+}
+
+// Probes after the one found are no longer needed and are stopped at their next read.
+TEST_F(ManyCandidates, SilentCandidatesAfterTheAdapterAreNotWaitedFor)
+{
+    const sim::AdapterBehaviour mute { .speeds = {} };
+    SimulatedAdapter adapter, first(mute), second(mute), third(mute);
+    plugIn({ &adapter, &first, &second, &third });
+    SysfsDeviceRegistry registry(sys.sysRoot(), sys.devRoot());
+    link::AdapterLink link;
+
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(core::identifyBySearch(registry, link).result, link::ResultCode::LinkOk);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(800));
+}
+
+// Two adapters answer: the first in the walk's order is the one found, and
+// its port is the one kept open for the caller, whichever probe ended first.
+TEST_F(ManyCandidates, TheFirstInTheWalksOrderThatAnswersWins)
+{
+    SimulatedAdapter silent({ .speeds = {} });
+    SimulatedAdapter slow({ .firmware = 0x1111, .byteDelay = std::chrono::milliseconds(20) });
+    SimulatedAdapter fast({ .firmware = 0x2222 });
+    SimulatedAdapter unasked({ .firmware = 0x3333 });
+    plugIn({ &silent, &slow, &fast, &unasked });
+    SysfsDeviceRegistry registry(sys.sysRoot(), sys.devRoot());
+    link::AdapterLink link;
+
+    const core::Identification found = core::identifyBySearch(registry, link, core::AfterProbe::KeepOpen);
+
+    EXPECT_EQ(found.result, link::ResultCode::LinkOk);
+    EXPECT_EQ(found.firmware, 0x1111);
+    EXPECT_EQ(found.port, (sys.devRoot() / "ttyUSB1").string());
+    link.ReplyBuf.fill(0);
+    EXPECT_TRUE(link.WriteBUFCAN(link::CmdReadPins, 0, {})) << "the winner's port is open on the caller's link";
+    const std::size_t before = slow.frames().size();
+    link.CloseCOMP();
+    EXPECT_EQ(before, 3u) << "identify, read pins, read pins";
 }
 
 INSTANTIATE_TEST_SUITE_P(Variants, DiscoveryOnPty, ::testing::ValuesIn(variants),
