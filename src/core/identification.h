@@ -29,6 +29,8 @@ struct Identification {
     std::optional<std::uint8_t> lineState;
     // After LinkPortError: why the port could not be used, in the system's words.
     link::PortFailure failure;
+    // After AdapterNotFound for a selector that named no single adapter: why.
+    std::string notChosen {};
 };
 
 enum class AfterProbe {

@@ -160,7 +160,7 @@ constexpr CommandName commandNames[] = {
     { "set", Command::Switch, SwitchKind::Set }, { "help", Command::Help, SwitchKind::Set },
 };
 
-enum class Option { Port, Probe, Json, Help, Version };
+enum class Option { Port, Adapter, Probe, Json, Help, Version };
 
 struct OptionName {
     std::string_view word;
@@ -168,8 +168,9 @@ struct OptionName {
 };
 
 constexpr OptionName optionNames[] = {
-    { "--port", Option::Port }, { "--probe", Option::Probe }, { "--json", Option::Json },
-    { "--help", Option::Help }, { "-h", Option::Help },       { "--version", Option::Version },
+    { "--port", Option::Port },       { "--adapter", Option::Adapter }, { "--probe", Option::Probe },
+    { "--json", Option::Json },       { "--help", Option::Help },       { "-h", Option::Help },
+    { "--version", Option::Version },
 };
 
 // A word not among names (a table of entries with a .word), listed as heading.
@@ -217,6 +218,10 @@ std::variant<Invocation, UsageError> takeOperands(Invocation invocation, std::sp
         return UsageError { "--probe belongs to 'list' only" };
     if (invocation.port && invocation.command == Command::List)
         return UsageError { "'list' walks the system's devices and takes no --port" };
+    if (invocation.adapter && invocation.command == Command::List)
+        return UsageError { "'list' lists every adapter and takes no --adapter" };
+    if (invocation.adapter && invocation.port)
+        return UsageError { "--adapter and --port both name the adapter; give one" };
 
     if (invocation.command != Command::Switch) {
         if (!arguments.empty())
@@ -264,7 +269,7 @@ std::variant<Invocation, UsageError> parseCommandLine(std::span<const std::strin
                                        [&](const OptionName& o) { return o.word == word; });
         if (name == std::end(optionNames))
             return unknownOption(word);
-        if (attached && name->option != Option::Port)
+        if (attached && name->option != Option::Port && name->option != Option::Adapter)
             return UsageError { "option '" + std::string(word) + "' takes no value" };
         switch (name->option) {
         case Option::Port: {
@@ -276,6 +281,20 @@ std::variant<Invocation, UsageError> parseCommandLine(std::span<const std::strin
             if (device.empty())
                 return UsageError { "--port needs a DEVICE" };
             invocation.port = std::string(device);
+            break;
+        }
+        case Option::Adapter: {
+            if (invocation.adapter)
+                return UsageError { "--adapter given twice; name one adapter" };
+            if (!attached && i + 1 == words.size())
+                return UsageError { "--adapter needs a SELECTOR" };
+            const std::string_view text = attached ? *attached : words[++i];
+            invocation.adapter = discovery::parseAdapterSelector(text);
+            if (!invocation.adapter)
+                return UsageError {
+                    "not an adapter selector: '" + std::string(text)
+                    + "'\nSelectors: serial:NUMBER, usb:PLACE (e.g. usb:1-2.3), port:DEVICE or DEVICE."
+                };
             break;
         }
         case Option::Help:

@@ -13,6 +13,7 @@
 
 #include "link/adapter_link.h"
 #include "ctl/command_line.h"
+#include "discovery/adapter_selector.h"
 #include "discovery/device_registry.h"
 #include "core/identification.h"
 #include "ctl/exit_codes.h"
@@ -39,6 +40,9 @@ public:
     Desk(RegistryFactory registry, Console console, bool json);
 
     ExitCode list(bool probeEach);
+    // The port of the one adapter the selector matches, probing none; says
+    // why on stderr when it matches none (ExitNotFound) or several (ExitUsage).
+    ExitCode choose(const discovery::AdapterSelector& selector, std::string& port);
     ExitCode status(const std::optional<std::string>& port);
     ExitCode change(const std::optional<std::string>& port, const SwitchRequest& request);
 

@@ -22,11 +22,19 @@ int runKorvanctl(std::span<const std::string_view> words, Console console, const
     case Command::List:
         return Desk(registry, console, invocation.json).list(invocation.probe);
     case Command::Status:
-        return Desk(registry, console, invocation.json).status(invocation.port);
     case Command::Switch:
-        return Desk(registry, console, invocation.json).change(invocation.port, invocation.change);
+        break;
     }
-    return ExitUsage;
+    Desk desk(registry, console, invocation.json);
+    std::optional<std::string> port = invocation.port;
+    if (invocation.adapter) {
+        port.emplace();
+        if (const ExitCode exit = desk.choose(*invocation.adapter, *port); exit != ExitSuccess)
+            return exit;
+    }
+    if (invocation.command == Command::Status)
+        return desk.status(port);
+    return desk.change(port, invocation.change);
 }
 
 } // namespace korvan::ctl

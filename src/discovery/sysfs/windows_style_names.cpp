@@ -118,7 +118,7 @@ std::vector<NamedPort> namePorts(const UsbTree& tree, const std::vector<std::str
         std::string name = nameOf(*tty, instance);
         if (sharing[name] > 1)
             name = nameOf(*tty, instance + "&" + std::to_string(numbered[name]++));
-        ports.push_back({ std::move(name), tty->ttyName });
+        ports.push_back({ std::move(name), tty->ttyName, tty->deviceIndex });
     }
     return ports;
 }

@@ -1,4 +1,4 @@
-// The command line of switchdesk.exe: --port COMx, --help, --version, and a
+// The command line of switchdesk.exe: --port COMx, --adapter SELECTOR, --help, --version, and a
 // hidden --exit-when-shown for start-up measurements. A windowed program has
 // no console of its own, so help, version and errors go to the standard
 // output or error it was given, else to the console of the program that
@@ -13,6 +13,7 @@ struct ProgramOptions {
     enum class Action { Run, Help, Version, Error };
     Action action = Action::Run;
     std::string port;
+    std::string adapter; // a selector, read by the discovery step
     bool exitWhenShown = false;
     std::string error;
 };

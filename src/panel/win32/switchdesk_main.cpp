@@ -3,6 +3,7 @@
 // arguments the program always discovers the adapter itself; --port names the
 // one port to try instead. The exit status is 0 whatever start-up found.
 #include "discovery/device_registry.h"
+#include "core/adapter_choice.h"
 #include "core/identification.h"
 #include "panel/win32/program_options.h"
 #include "panel/win32/tform1.h"
@@ -16,8 +17,19 @@ namespace {
 
 using korvan::link::AdapterLink;
 
-korvan::panel::win32::DiscoveryStep discoveryStep(const std::string& port)
+korvan::panel::win32::DiscoveryStep discoveryStep(const std::string& port, const std::string& adapter)
 {
+    if (!adapter.empty()) {
+        return [adapter](AdapterLink& link) {
+            const auto registry = korvan::discovery::makeSystemDeviceRegistry();
+            // A selector without a value names nothing: not found, with the reason shown.
+            if (const auto selector = korvan::discovery::parseAdapterSelector(adapter))
+                return korvan::core::identifyBySelector(*registry, *selector, link);
+            korvan::core::Identification none;
+            none.notChosen = "not an adapter selector: " + adapter;
+            return none;
+        };
+    }
     if (port.empty()) {
         return [](AdapterLink& link) {
             const auto registry = korvan::discovery::makeSystemDeviceRegistry();
@@ -54,7 +66,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand)
     controls.dwICC = ICC_STANDARD_CLASSES;
     InitCommonControlsEx(&controls);
 
-    TForm1 Form1(instance, discoveryStep(options.port));
+    TForm1 Form1(instance, discoveryStep(options.port, options.adapter));
     if (!Form1.FormCreate())
         return 0;
     Form1.show(showCommand);

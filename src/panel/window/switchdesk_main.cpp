@@ -1,9 +1,11 @@
 // Program entry: builds the window invisible, lets it find the adapter, and
 // shows it only when start-up succeeded. Without arguments the program always
-// discovers the adapter itself; --port names the one port to try instead.
+// discovers the adapter itself; --port names the one port to try instead, and
+// --adapter the one discovered adapter to take when several are plugged in.
 // Closed by a signal in the middle of a click, it still puts the port back as
 // it found it.
 #include "discovery/device_registry.h"
+#include "core/adapter_choice.h"
 #include "core/identification.h"
 #include "korvan_version.h"
 #include "panel/window/picture_pixmaps.h"
@@ -18,14 +20,23 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdio>
+#include <optional>
 #include <string_view>
 
 namespace {
 
 using korvan::link::AdapterLink;
 
-korvan::panel::DiscoveryStep discoveryStep(const QString& port)
+korvan::panel::DiscoveryStep discoveryStep(const QString& port,
+                                           const std::optional<korvan::discovery::AdapterSelector>& adapter)
 {
+    if (adapter) {
+        return [selector = *adapter](AdapterLink& link) {
+            const auto registry = korvan::discovery::makeSystemDeviceRegistry();
+            return korvan::core::identifyBySelector(*registry, selector, link);
+        };
+    }
     if (port.isEmpty()) {
         return [](AdapterLink& link) {
             const auto registry = korvan::discovery::makeSystemDeviceRegistry();
@@ -49,6 +60,10 @@ void centreOnScreen(QWidget& window)
 const QCommandLineOption portOption(QStringLiteral("port"),
                                     QStringLiteral("Try only this serial port instead of looking for the adapter."),
                                     QStringLiteral("device"));
+const QCommandLineOption adapterOption(
+    QStringLiteral("adapter"),
+    QStringLiteral("Take the one adapter found that the selector names: serial:NUMBER, usb:PLACE or its port."),
+    QStringLiteral("selector"));
 
 QCommandLineOption exitWhenShownOption()
 {
@@ -65,6 +80,7 @@ void describeOptions(QCommandLineParser& options)
     options.addHelpOption();
     options.addVersionOption();
     options.addOption(portOption);
+    options.addOption(adapterOption);
     options.addOption(exitWhenShownOption());
 }
 
@@ -98,7 +114,17 @@ int main(int argc, char* argv[])
     describeOptions(options);
     options.process(app);
 
-    korvan::panel::TForm1 Form1(discoveryStep(options.value(portOption)));
+    std::optional<korvan::discovery::AdapterSelector> adapter;
+    if (options.isSet(adapterOption)) {
+        adapter = korvan::discovery::parseAdapterSelector(options.value(adapterOption).toStdString());
+        if (!adapter || options.isSet(portOption)) {
+            std::fputs(adapter ? "switchdesk: --adapter and --port both name the adapter; give one\n"
+                               : "switchdesk: not an adapter selector; use serial:NUMBER, usb:PLACE or a port\n",
+                       stderr);
+            return 2;
+        }
+    }
+    korvan::panel::TForm1 Form1(discoveryStep(options.value(portOption), adapter));
     if (!Form1.FormCreate())
         return 0;
     centreOnScreen(Form1);
