@@ -11,9 +11,9 @@ using link::ResultCode;
 
 constexpr std::chrono::milliseconds BusyRetryPause { 20 };
 
-ResultCode openWaitingForBusyPort(link::AdapterLink& link, const std::string& port)
+ResultCode openWaitingForBusyPort(link::AdapterLink& link, const std::string& port, std::chrono::milliseconds patience)
 {
-    const auto giveUp = std::chrono::steady_clock::now() + BusyPortPatience;
+    const auto giveUp = std::chrono::steady_clock::now() + patience;
     for (;;) {
         const ResultCode result = link.OpenCOMP(port, link::Identify::No);
         if (result == ResultCode::LinkOk || link.portFailure().error != link::PortError::InUse
@@ -50,15 +50,28 @@ SwitchOutcome switchFromState(link::AdapterLink& link, std::uint8_t current, con
     return outcome;
 }
 
-SwitchOutcome runSwitchCycle(link::AdapterLink& link, const std::string& port, const MaskDecision& decide)
+SwitchOutcome runSwitchCycle(link::AdapterLink& link, const std::string& port, const MaskDecision& decide,
+                             std::chrono::milliseconds patience)
 {
-    if (openWaitingForBusyPort(link, port) != ResultCode::LinkOk)
+    if (openWaitingForBusyPort(link, port, patience) != ResultCode::LinkOk)
         return { SwitchFailure::PortNotOpened, {}, {}, link.portFailure() };
 
     SwitchOutcome outcome;
     if (const std::optional<std::uint8_t> current = readLineState(link))
         outcome = switchFromState(link, *current, decide);
     else
+        outcome.failure = SwitchFailure::NoStateBefore;
+    link.CloseCOMP();
+    return outcome;
+}
+
+SwitchOutcome runReadCycle(link::AdapterLink& link, const std::string& port, std::chrono::milliseconds patience)
+{
+    if (openWaitingForBusyPort(link, port, patience) != ResultCode::LinkOk)
+        return { SwitchFailure::PortNotOpened, {}, {}, link.portFailure() };
+    SwitchOutcome outcome;
+    outcome.before = readLineState(link);
+    if (!outcome.before)
         outcome.failure = SwitchFailure::NoStateBefore;
     link.CloseCOMP();
     return outcome;

@@ -49,7 +49,13 @@ std::optional<std::uint8_t> readLineState(link::AdapterLink& link);
 SwitchOutcome switchFromState(link::AdapterLink& link, std::uint8_t current, const MaskDecision& decide);
 
 // The whole cycle: open the port without identifying, read the state,
-// switch from it, close.
-SwitchOutcome runSwitchCycle(link::AdapterLink& link, const std::string& port, const MaskDecision& decide);
+// switch from it, close. patience: how long a busy port is tried again.
+SwitchOutcome runSwitchCycle(link::AdapterLink& link, const std::string& port, const MaskDecision& decide,
+                             std::chrono::milliseconds patience = BusyPortPatience);
+
+// Open, read the state, close: the cycle without a write. Its failure is
+// PortNotOpened or NoStateBefore; the state read is in before.
+SwitchOutcome runReadCycle(link::AdapterLink& link, const std::string& port,
+                           std::chrono::milliseconds patience = BusyPortPatience);
 
 } // namespace korvan::core
