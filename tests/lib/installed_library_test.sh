@@ -3,7 +3,8 @@
 # package would put it), found through pkg-config and through its CMake
 # package, linked by a C99 program that includes korvan.h and nothing else of
 # ours, and run against two simulated adapters. Also checks the shared
-# object's soname and that it exports korvan_* names only.
+# object's soname, that it exports korvan_* names only, and that pytest finds
+# the installed Python package's plugin through its entry point alone.
 # Usage: installed_library_test.sh BUILD_DIR KORVAN_SIM TEST_SOURCE_DIR
 set -euo pipefail
 build_dir=$1 korvan_sim=$2 source_dir=$3
@@ -16,7 +17,7 @@ pids=()
 trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done; wait 2>/dev/null; rm -rf "$work"' EXIT
 root=$work/root
 
-for component in libkorvan libkorvan-dev; do
+for component in libkorvan libkorvan-dev python3-korvan; do
     DESTDIR=$root cmake --install "$build_dir" --prefix /usr --component "$component" >/dev/null
 done
 pc=$(find "$root" -name korvan.pc -print -quit)
@@ -57,4 +58,20 @@ if command -v cmake >/dev/null && command -v ninja >/dev/null; then
     cmake --build "$work/consumer" >/dev/null
     "$work/consumer/korvan_cxx_header_test"
     echo "find_package(korvan) builds and links both programs"
+fi
+
+python=""
+for candidate in python3 /usr/bin/python3; do
+    if command -v "$candidate" >/dev/null && "$candidate" -c 'import pytest' 2>/dev/null; then
+        python=$candidate
+        break
+    fi
+done
+if [ -n "$python" ]; then
+    dist_packages=$(find "$root" -type d -name dist-packages -print -quit)
+    help=$(cd "$work" && PYTHONPATH=$dist_packages "$python" -m pytest --help </dev/null)
+    grep -q -- "--korvan-adapter" <<<"$help" || { echo "pytest did not load the installed plugin"; exit 1; }
+    echo "pytest loads the installed plugin through its entry point"
+else
+    echo "no python3 with pytest: the plugin's entry point is not checked"
 fi
