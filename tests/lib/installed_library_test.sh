@@ -5,9 +5,10 @@
 # ours, and run against two simulated adapters. Also checks the shared
 # object's soname, that it exports korvan_* names only, and that pytest finds
 # the installed Python package's plugin through its entry point alone.
-# Usage: installed_library_test.sh BUILD_DIR KORVAN_SIM TEST_SOURCE_DIR
+# The README's C example is built the same way, so it cannot drift.
+# Usage: installed_library_test.sh BUILD_DIR KORVAN_SIM TEST_SOURCE_DIR README
 set -euo pipefail
-build_dir=$1 korvan_sim=$2 source_dir=$3
+build_dir=$1 korvan_sim=$2 source_dir=$3 readme=$4
 for tool in cc c++ pkg-config objdump nm; do
     command -v "$tool" >/dev/null || { echo "SKIPPED: $tool is not installed"; exit 77; }
 done
@@ -36,6 +37,10 @@ read -r -a flags <<<"$(pkg-config --cflags --libs korvan)"
 echo "pkg-config korvan: ${flags[*]}"
 cc -std=c99 -pedantic -Wall -Wextra -Werror "$source_dir/korvan_api_test.c" "${flags[@]}" -o "$work/korvan_api_test"
 c++ -std=c++17 -Wall -Wextra -Werror "$source_dir/korvan_cxx_header_test.cpp" "${flags[@]}" -o "$work/cxx_test"
+awk '/^```c$/ { inside = 1; next } inside && /^```/ { exit } inside { print }' "$readme" >"$work/readme_example.c"
+[ -s "$work/readme_example.c" ] || { echo "no C example in $readme"; exit 1; }
+cc -std=c99 -pedantic -Wall -Wextra -Werror "$work/readme_example.c" "${flags[@]}" -o "$work/readme_example"
+echo "the README's C example builds"
 unset PKG_CONFIG_LIBDIR
 
 start_sim() {
