@@ -54,13 +54,15 @@ start_sim() {
 start_sim "$work/korvan" --firmware 0x2000
 start_sim "$work/old" --firmware 0x0105
 
+source "$(dirname "$0")/sanitized_library.sh"
 export LD_LIBRARY_PATH=$libdir
+preload_sanitizer_runtime "$libdir/libkorvan.so.1"
 "$work/cxx_test"
 "$work/korvan_api_test" "$work/korvan" "$work/old" "$work/no-such-port"
 
 if command -v cmake >/dev/null && command -v ninja >/dev/null; then
-    cmake -S "$source_dir/find_package" -B "$work/consumer" -G Ninja -DCMAKE_PREFIX_PATH="$root/usr" >/dev/null
-    cmake --build "$work/consumer" >/dev/null
+    env -u LD_PRELOAD cmake -S "$source_dir/find_package" -B "$work/consumer" -G Ninja -DCMAKE_PREFIX_PATH="$root/usr" >/dev/null
+    env -u LD_PRELOAD cmake --build "$work/consumer" >/dev/null
     "$work/consumer/korvan_cxx_header_test"
     echo "find_package(korvan) builds and links both programs"
 fi

@@ -32,6 +32,8 @@ start_sim() {
 start_sim "$work/korvan" --firmware 0x2000
 start_sim "$work/old" --firmware 0x0105
 
+source "$(dirname "$0")/../lib/sanitized_library.sh"
+preload_sanitizer_runtime "$library"
 export KORVAN_LIBRARY=$library KORVAN_SIM_PORT=$work/korvan KORVAN_OLD_SIM_PORT=$work/old
 export PYTHONPATH=$python_dir${PYTHONPATH:+:$PYTHONPATH} PYTHONDONTWRITEBYTECODE=1
 unset KORVAN_ADAPTER KORVAN_PORT
