@@ -97,9 +97,17 @@ korvan_error identify(korvan_handle* handle, std::uint8_t* mask)
     return KORVAN_OK;
 }
 
+// The adapter may have been unplugged or moved to another port: what the
+// handle learnt is forgotten, and the next call identifies afresh.
+korvan_error lost(korvan_handle* handle, korvan_error error, std::string text)
+{
+    handle->port.reset();
+    return fail(handle, error, std::move(text));
+}
+
 korvan_error portNotOpened(korvan_handle* handle, const link::PortFailure& failure)
 {
-    return fail(handle, KORVAN_ERROR_PORT, "cannot open the port: " + failure.systemText);
+    return lost(handle, KORVAN_ERROR_PORT, "cannot open the port: " + failure.systemText);
 }
 
 // Runs body on the handle under its lock, with every exception turned into
@@ -148,9 +156,9 @@ korvan_error runCycle(korvan_handle* handle, std::uint8_t* after, const core::Ma
             return fail(handle, KORVAN_ERROR_NOT_SWITCHABLE, "this firmware switches only pin15; nothing written");
         return fail(handle, KORVAN_ERROR_INVALID_ARGUMENT, "nothing to write");
     case core::SwitchFailure::NoStateBefore:
-        return fail(handle, KORVAN_ERROR_NO_ANSWER, "no line state from the adapter on " + *handle->port);
+        return lost(handle, KORVAN_ERROR_NO_ANSWER, "no line state from the adapter on " + *handle->port);
     case core::SwitchFailure::NoStateAfter:
-        return fail(handle, KORVAN_ERROR_NO_ANSWER,
+        return lost(handle, KORVAN_ERROR_NO_ANSWER,
                     "the adapter on " + *handle->port + " reported no line state after the write");
     }
     return KORVAN_ERROR_NO_ANSWER;
@@ -301,7 +309,7 @@ korvan_error korvan_read_state(korvan_handle* handle, uint8_t* mask)
         if (read.failure == core::SwitchFailure::PortNotOpened)
             return portNotOpened(handle, read.portFailure);
         if (!read.before)
-            return fail(handle, KORVAN_ERROR_NO_ANSWER, "no line state from the adapter on " + *handle->port);
+            return lost(handle, KORVAN_ERROR_NO_ANSWER, "no line state from the adapter on " + *handle->port);
         *mask = *read.before;
         return KORVAN_OK;
     });

@@ -115,7 +115,9 @@ KORVAN_API korvan_error korvan_set_patience(korvan_handle* handle, unsigned mill
  * pointer may be NULL. The first call of any kind on a handle identifies. */
 KORVAN_API korvan_error korvan_identify(korvan_handle* handle, uint16_t* firmware, uint8_t* mask);
 
-/* The port identification found, or "" before it did. */
+/* The port identification found, or "" before it did. A call that finds the
+ * port gone or the adapter silent forgets it, and the next call identifies
+ * afresh (with a selector: finds the adapter again, wherever it is now). */
 KORVAN_API const char* korvan_port(korvan_handle* handle);
 
 /* The line state the adapter reports now. */

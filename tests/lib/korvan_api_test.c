@@ -65,6 +65,7 @@ static void failures_carry_their_kind(const char* missingPort)
     uint8_t mask = 0;
     expect(korvan_read_state(missing, &mask) == KORVAN_ERROR_PORT, "a missing port is a port error");
     expect(strstr(korvan_error_text(missing), missingPort) != NULL, "its text names the port");
+    expect(strcmp(korvan_port(missing), "") == 0, "a port that failed is not shown as found");
     printf("   (%s: %s)\n", korvan_error_name(KORVAN_ERROR_PORT), korvan_error_text(missing));
     korvan_close(missing);
 
