@@ -32,8 +32,8 @@ int main(int argc, char** argv)
     }
     start = now_us();
     for (i = 0; i < count; ++i) {
-        korvan_error error = i % 2 ? korvan_switch(adapter, 0, KORVAN_PIN1, NULL)
-                                   : korvan_switch(adapter, KORVAN_PIN1, 0, NULL);
+        korvan_error error
+            = i % 2 ? korvan_switch(adapter, 0, KORVAN_PIN1, NULL) : korvan_switch(adapter, KORVAN_PIN1, 0, NULL);
         if (error != KORVAN_OK) {
             fprintf(stderr, "c_api_cycles: %s\n", korvan_error_text(adapter));
             return 1;
