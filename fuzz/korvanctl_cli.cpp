@@ -58,8 +58,13 @@ void checkListText(std::string_view out, const std::vector<discovery::Candidate>
         require(port.empty() || korvan::fuzz::readShellQuoted(printed) == port, "a port name reads back byte for byte");
         require(line.starts_with(printed), "the line names its port");
         line.remove_prefix(printed.size());
+        const auto shown = [](const std::string& value) { return value.empty() ? "-" : ctl::printableName(value); };
+        const std::string identity
+            = "  serial " + shown(candidates[i].serial) + "  usb " + shown(candidates[i].location);
+        require(line.starts_with(identity), "the line gives the serial number and the USB place");
+        line.remove_prefix(identity.size());
         if (!probed) {
-            require(line.empty(), "an unprobed candidate is its variant and port");
+            require(line.empty(), "an unprobed candidate is its variant, port and identity");
             continue;
         }
         require(line.starts_with("  error: "), "a probed candidate says how the probe went");

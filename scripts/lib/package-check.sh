@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the Debian package from build/ with CPack and checks it with the
+# Builds the Debian packages from build/ with CPack and checks it with the
 # distribution's own validators: lintian --pedantic on the .deb, and on the
 # files it holds appstreamcli validate-tree (metainfo, desktop entry and icons
 # together, after validate on the metainfo alone) and desktop-file-validate. An error or a warning from any of them
@@ -19,14 +19,20 @@ if ! cpack --config "$build_dir/CPackConfig.cmake" -B "$package_dir" >"$package_
     cat "$package_dir/cpack.log"
     exit 1
 fi
-deb=$(find "$package_dir" -maxdepth 1 -name '*.deb' -print -quit)
-echo "$deb"
+# The desk's package and the library's split packages (libkorvan1,
+# libkorvan-dev, python3-korvan): each is checked, and their files are
+# validated together as they would lie once all are installed.
+mapfile -t debs < <(find "$package_dir" -maxdepth 1 -name '*.deb' | sort)
+[ "${#debs[@]}" -gt 0 ] || { echo "cpack made no .deb"; exit 1; }
+printf '%s\n' "${debs[@]}"
 
 echo "== lintian --pedantic"
-lintian --pedantic --display-info --fail-on error,warning "$deb" || failed=1
+lintian --pedantic --display-info --fail-on error,warning "${debs[@]}" || failed=1
 
 files=$package_dir/root
-dpkg-deb -x "$deb" "$files"
+for deb in "${debs[@]}"; do
+    dpkg-deb -x "$deb" "$files"
+done
 
 # appstreamcli's exit status counts infos as failures in some versions and
 # not in others; its E: and W: lines are what decide.

@@ -15,6 +15,7 @@ test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   scdoc dpkg-dev file lintian appstream desktop-file-utils
   clang-format-14
+  python3-pytest
 )
 
 # Only scripts/fuzz needs these: clang with libFuzzer and its sanitizers.

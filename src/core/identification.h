@@ -34,6 +34,8 @@ struct Identification {
     // Why the port could not be used (LinkPortError), or why the device failed
     // once it was open (LinkNoAnswer), in the system's words.
     link::PortFailure failure;
+    // After AdapterNotFound for a selector that named no single adapter: why.
+    std::string notChosen {};
 };
 
 enum class AfterProbe {

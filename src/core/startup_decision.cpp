@@ -23,6 +23,8 @@ std::string failureReason(const Identification& identification)
 {
     switch (identification.result) {
     case ResultCode::AdapterNotFound:
+        if (!identification.notChosen.empty())
+            return identification.notChosen;
         return "no adapter found among the devices of this system; looked for a bridge adapter ("
             + std::string(discovery::BridgeAdapterIds) + ") and a hub adapter ("
             + std::string(discovery::HubAdapterVendor) + " with PID_55D3 and PID_55D2)";

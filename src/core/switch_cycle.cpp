@@ -29,23 +29,45 @@ SwitchOutcome switchFromState(link::AdapterLink& link, std::uint8_t current, con
     return outcome;
 }
 
-SwitchOutcome runSwitchCycle(link::AdapterLink& link, const std::string& port, const MaskDecision& decide)
+namespace {
+
+// Opens the port for a cycle. A port that opened and then failed is the
+// adapter gone, not the port refused.
+std::optional<SwitchOutcome> openForCycle(link::AdapterLink& link, const std::string& port)
 {
-    SwitchOutcome outcome;
     switch (link.OpenCOMP(port, link::Identify::No)) {
     case link::ResultCode::LinkOk:
-        break;
+        return std::nullopt;
     case link::ResultCode::LinkPortError:
-        return { SwitchFailure::PortNotOpened, {}, {}, link.portFailure() };
+        return SwitchOutcome { SwitchFailure::PortNotOpened, {}, {}, link.portFailure() };
     default:
-        // The port opened and then failed: the adapter is gone, not the port refused.
-        outcome.failure = SwitchFailure::NoStateBefore;
-        outcome.portFailure = link.portFailure();
-        return outcome;
+        return SwitchOutcome { SwitchFailure::NoStateBefore, {}, {}, link.portFailure() };
     }
+}
+
+} // namespace
+
+SwitchOutcome runSwitchCycle(link::AdapterLink& link, const std::string& port, const MaskDecision& decide)
+{
+    if (std::optional<SwitchOutcome> failed = openForCycle(link, port))
+        return *failed;
+    SwitchOutcome outcome;
     if (const std::optional<std::uint8_t> current = readLineState(link))
         outcome = switchFromState(link, *current, decide);
     else
+        outcome.failure = SwitchFailure::NoStateBefore;
+    outcome.portFailure = link.portFailure();
+    link.CloseCOMP();
+    return outcome;
+}
+
+SwitchOutcome runReadCycle(link::AdapterLink& link, const std::string& port)
+{
+    if (std::optional<SwitchOutcome> failed = openForCycle(link, port))
+        return *failed;
+    SwitchOutcome outcome;
+    outcome.before = readLineState(link);
+    if (!outcome.before)
         outcome.failure = SwitchFailure::NoStateBefore;
     outcome.portFailure = link.portFailure();
     link.CloseCOMP();

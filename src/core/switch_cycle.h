@@ -52,4 +52,8 @@ using MaskDecision = std::function<std::optional<std::uint8_t>(std::uint8_t curr
 [[nodiscard]] SwitchOutcome runSwitchCycle(link::AdapterLink& link, const std::string& port,
                                            const MaskDecision& decide);
 
+// Open, read the state, close: the cycle without a write. Its failure is
+// PortNotOpened or NoStateBefore; the state read is in before.
+[[nodiscard]] SwitchOutcome runReadCycle(link::AdapterLink& link, const std::string& port);
+
 } // namespace korvan::core

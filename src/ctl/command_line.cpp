@@ -182,7 +182,7 @@ constexpr CommandName commandNames[] = {
     { "set", Command::Switch, SwitchKind::Set }, { "help", Command::Help, SwitchKind::Set },
 };
 
-enum class Option { Port, Wait, Probe, Json, Help, Version };
+enum class Option { Port, Adapter, Wait, Probe, Json, Help, Version };
 
 struct OptionName {
     std::string_view word;
@@ -190,9 +190,9 @@ struct OptionName {
 };
 
 constexpr OptionName optionNames[] = {
-    { "--port", Option::Port },       { "--wait", Option::Wait }, { "--probe", Option::Probe },
-    { "--json", Option::Json },       { "--help", Option::Help }, { "-h", Option::Help },
-    { "--version", Option::Version },
+    { "--port", Option::Port },   { "--adapter", Option::Adapter }, { "--wait", Option::Wait },
+    { "--probe", Option::Probe }, { "--json", Option::Json },       { "--help", Option::Help },
+    { "-h", Option::Help },       { "--version", Option::Version },
 };
 
 // A word not among names (a table of entries with a .word), listed as heading.
@@ -240,6 +240,10 @@ std::variant<Invocation, UsageError> takeOperands(Invocation invocation, std::sp
         return UsageError { "--probe belongs to 'list' only" };
     if (invocation.port && invocation.command == Command::List)
         return UsageError { "'list' walks the system's devices and takes no --port" };
+    if (invocation.adapter && invocation.command == Command::List)
+        return UsageError { "'list' lists every adapter and takes no --adapter" };
+    if (invocation.adapter && invocation.port)
+        return UsageError { "--adapter and --port both name the adapter; give one" };
 
     if (invocation.command != Command::Switch) {
         if (!arguments.empty())
@@ -297,7 +301,8 @@ std::variant<Invocation, UsageError> parseCommandLine(std::span<const std::strin
                                        [&](const OptionName& o) { return o.word == word; });
         if (name == std::end(optionNames))
             return unknownOption(word);
-        const bool takesValue = name->option == Option::Port || name->option == Option::Wait;
+        const bool takesValue
+            = name->option == Option::Port || name->option == Option::Adapter || name->option == Option::Wait;
         if (attached && !takesValue)
             return UsageError { "option " + quoted(word) + " takes no value" };
         switch (name->option) {
@@ -321,6 +326,20 @@ std::variant<Invocation, UsageError> parseCommandLine(std::span<const std::strin
             invocation.wait = parseSeconds(seconds);
             if (!invocation.wait)
                 return UsageError { "--wait needs SECONDS from 0 to 86400 (e.g. 2 or 0.5), got " + quoted(seconds) };
+            break;
+        }
+        case Option::Adapter: {
+            if (invocation.adapter)
+                return UsageError { "--adapter given twice; name one adapter" };
+            if (!attached && i + 1 == words.size())
+                return UsageError { "--adapter needs a SELECTOR" };
+            const std::string_view text = attached ? *attached : words[++i];
+            invocation.adapter = discovery::parseAdapterSelector(text);
+            if (!invocation.adapter)
+                return UsageError {
+                    "not an adapter selector: " + quoted(text)
+                    + "\nSelectors: serial:NUMBER, usb:PLACE (e.g. usb:1-2.3), port:DEVICE or DEVICE."
+                };
             break;
         }
         case Option::Help:

@@ -3,8 +3,8 @@
 // Parsing is pure: it looks at the words only, never at a port or device, so
 // a wrong line name, a malformed mask or an option out of place is reported
 // before the adapter is touched. Options may stand anywhere among the words,
-// as "--port DEVICE" or "--port=DEVICE"; --help (-h, and /? on Windows) and
-// --version end parsing where they stand. Line names are read as people type them: in any letter
+// as "--port DEVICE" or "--port=DEVICE" (--adapter and --wait likewise); --help (-h, and /? on
+// Windows) and --version end parsing where they stand. Line names are read as people type them: in any letter
 // case, or as the pictures print them (K-LINE TX as K-LINE or K-LINE-TX); a
 // word that names nothing is answered with the valid words and the nearest one.
 // Every word quoted back in a message is quoted as a shell reads it back, so
@@ -12,6 +12,7 @@
 #pragma once
 
 #include "ctl/switch_plan.h"
+#include "discovery/adapter_selector.h"
 
 #include <chrono>
 #include <cstdint>
@@ -27,8 +28,9 @@ enum class Command { List, Status, Switch, Help, Version };
 
 struct Invocation {
     Command command = Command::Help;
-    SwitchRequest change {};         // Switch only
-    std::optional<std::string> port; // probe this port instead of discovering one
+    SwitchRequest change {};                           // Switch only
+    std::optional<std::string> port;                   // probe this port instead of discovering one
+    std::optional<discovery::AdapterSelector> adapter; // the one discovered adapter to take
     bool json = false;
     bool probe = false; // List only: identify each candidate
     // How long to wait for a port another program holds; the link's default when not given.

@@ -1,5 +1,6 @@
 #include "ctl/desk_commands.h"
 
+#include "core/adapter_choice.h"
 #include "core/adapter_lines.h"
 #include "discovery/discovery.h"
 #include "core/startup_decision.h"
@@ -108,6 +109,22 @@ ExitCode Desk::list(bool probeEach)
         console_.err << Prefix << "no adapter candidates found\n";
     console_.out << formatCandidates(listed, json_);
     return ExitSuccess;
+}
+
+ExitCode Desk::choose(const discovery::AdapterSelector& selector, std::string& port)
+{
+    const core::AdapterChoice choice = core::chooseAdapter(*registry_(), selector);
+    if (choice.port) {
+        port = *choice.port;
+        return ExitSuccess;
+    }
+    console_.err << Prefix << printableName(choice.problem);
+    if (choice.matches == 0) {
+        console_.err << "; 'korvanctl list' shows each adapter's serial and usb place\n";
+        return ExitNotFound;
+    }
+    console_.err << "; choose one by serial: or usb:\n";
+    return ExitUsage;
 }
 
 ExitCode Desk::status(const std::optional<std::string>& port)

@@ -15,6 +15,7 @@
 
 #include "link/adapter_link.h"
 #include "ctl/command_line.h"
+#include "discovery/adapter_selector.h"
 #include "discovery/device_registry.h"
 #include "core/identification.h"
 #include "ctl/exit_codes.h"
@@ -44,6 +45,9 @@ public:
          std::chrono::milliseconds busyPatience = link::BusyPortPatience);
 
     [[nodiscard]] ExitCode list(bool probeEach);
+    // The port of the one adapter the selector matches, probing none; says
+    // why on stderr when it matches none (ExitNotFound) or several (ExitUsage).
+    [[nodiscard]] ExitCode choose(const discovery::AdapterSelector& selector, std::string& port);
     [[nodiscard]] ExitCode status(const std::optional<std::string>& port);
     [[nodiscard]] ExitCode change(const std::optional<std::string>& port, const SwitchRequest& request);
 

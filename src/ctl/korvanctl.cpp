@@ -22,11 +22,19 @@ int runCommand(const Invocation& invocation, Console console, const RegistryFact
     case Command::List:
         return desk().list(invocation.probe);
     case Command::Status:
-        return desk().status(invocation.port);
     case Command::Switch:
-        return desk().change(invocation.port, invocation.change);
+        break;
     }
-    return ExitUsage;
+    Desk chosen = desk();
+    std::optional<std::string> port = invocation.port;
+    if (invocation.adapter) {
+        port.emplace();
+        if (const ExitCode exit = chosen.choose(*invocation.adapter, *port); exit != ExitSuccess)
+            return exit;
+    }
+    if (invocation.command == Command::Status)
+        return chosen.status(port);
+    return chosen.change(port, invocation.change);
 }
 
 // A report that never reached its reader (a full disk, a closed file) must

@@ -72,11 +72,16 @@ std::string offeredLines(std::uint16_t firmware)
     return names;
 }
 
+// An identity the system did not give is "-" in text and null in JSON.
+std::string knownOrNone(const std::string& value) { return value.empty() ? "-" : printableName(value); }
+std::string jsonOrNull(const std::string& value) { return value.empty() ? "null" : jsonString(value); }
+
 std::string candidateText(const ListedCandidate& listed)
 {
     const std::string& port = listed.candidate.port;
     std::string text
         = padded(variantName(listed.candidate.variant), 7) + (port.empty() ? "(no port)" : printableName(port));
+    text += "  serial " + knownOrNone(listed.candidate.serial) + "  usb " + knownOrNone(listed.candidate.location);
     if (listed.probe && listed.probe->firmware) {
         const std::uint16_t firmware = *listed.probe->firmware;
         text += "  firmware " + firmwareWord(firmware) + " (" + std::string(core::modelCaption(firmware)) + ")";
@@ -91,6 +96,8 @@ std::string candidateJson(const ListedCandidate& listed)
 {
     std::string json = "{\"variant\": " + jsonString(variantName(listed.candidate.variant));
     json += ", \"port\": " + jsonString(listed.candidate.port);
+    json += ", \"serial\": " + jsonOrNull(listed.candidate.serial);
+    json += ", \"location\": " + jsonOrNull(listed.candidate.location);
     if (listed.probe && listed.probe->firmware) {
         const std::uint16_t firmware = *listed.probe->firmware;
         json += ", \"firmware\": \"" + firmwareWord(firmware) + "\"";

@@ -10,8 +10,22 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace korvan::discovery {
+
+// What tells one adapter from another of the same kind: the USB serial number
+// the device reports and its place on the bus, each empty when unknown.
+struct DeviceIdentity {
+    std::string serial;
+    std::string location;
+};
+
+// The identity a Windows device name carries in its instance part: a device
+// with a serial number unique among its kind is listed under that number,
+// any other under an instance id the system makes up from the device's place
+// ("5&2a3b&0&3"), recognised by the "&" a serial number never holds there.
+DeviceIdentity identityInDeviceName(std::string_view deviceName);
 
 class DeviceRegistry {
 public:
@@ -28,6 +42,9 @@ public:
 
     // Whether a value read as "PortName" names a port this system can open.
     virtual bool isPortName(const std::string& value) const = 0;
+
+    // The identity of a listed device; by default what its name carries.
+    virtual DeviceIdentity identityOf(std::string_view deviceName) const { return identityInDeviceName(deviceName); }
 };
 
 // The backend of the system the program was built for.

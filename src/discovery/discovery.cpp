@@ -56,6 +56,7 @@ namespace {
 struct HubScan {
     bool complete = false;
     std::optional<std::string> port; // set once the hub's serial port was met
+    std::string_view portDevice;     // the name that gave the port
 };
 
 // Meets each condition once, in list order; stops right after the name that
@@ -70,8 +71,10 @@ HubScan scanForHub(const std::vector<std::string_view>& names, const DeviceRegis
                 if (met[i] || !meets(name, hubConditions[i]))
                     continue;
                 met[i] = true;
-                if (i == hubPortCondition)
+                if (i == hubPortCondition) {
                     scan.port = PortNameOfDevice(name, registry);
+                    scan.portDevice = name;
+                }
             }
         }
         scan.complete = std::all_of(met.begin(), met.end(), [](bool m) { return m; });
@@ -108,6 +111,16 @@ Discovery discoverAdapter(const DeviceRegistry& registry, const Probe& probe)
     return found;
 }
 
+namespace {
+
+Candidate candidateOf(Variant variant, std::string_view name, std::string port, const DeviceRegistry& registry)
+{
+    DeviceIdentity identity = registry.identityOf(name);
+    return { variant, std::move(port), std::move(identity.serial), std::move(identity.location) };
+}
+
+} // namespace
+
 std::vector<Candidate> findCandidates(const DeviceRegistry& registry)
 {
     std::vector<Candidate> candidates;
@@ -115,11 +128,11 @@ std::vector<Candidate> findCandidates(const DeviceRegistry& registry)
     const auto names = splitDeviceNames(list);
     for (std::string_view name : names) {
         if (isBridgeCandidate(name))
-            candidates.push_back({ Variant::Bridge, PortNameOfDevice(name, registry) });
+            candidates.push_back(candidateOf(Variant::Bridge, name, PortNameOfDevice(name, registry), registry));
     }
     const HubScan hub = scanForHub(names, registry);
     if (hub.complete)
-        candidates.push_back({ Variant::Hub, *hub.port });
+        candidates.push_back(candidateOf(Variant::Hub, hub.portDevice, *hub.port, registry));
     return candidates;
 }
 

@@ -39,11 +39,14 @@ enum class Variant { Bridge, Hub };
 
 struct Candidate {
     Variant variant;
-    std::string port; // empty when the system names no port for it
+    std::string port;        // empty when the system names no port for it
+    std::string serial {};   // the USB serial number, empty when unknown
+    std::string location {}; // the USB place ("1-2.3" on Linux), empty when unknown
 };
 
 // Every adapter the walks would probe, in the order they would probe them,
-// without probing any: each bridge adapter, then a complete hub adapter.
+// without probing any: each bridge adapter, then a complete hub adapter, each
+// with the identity the system gives it.
 std::vector<Candidate> findCandidates(const DeviceRegistry& registry);
 
 } // namespace korvan::discovery

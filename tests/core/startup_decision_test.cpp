@@ -104,5 +104,15 @@ TEST(FailureReason, NoneForAnAdapterWithALineState)
               "the adapter on COM5 reported no line state");
 }
 
+// A selector that named no single adapter: the desk's message, the reason why.
+TEST(StartupOutcome, ASelectorThatChoseNoAdapterSaysWhy)
+{
+    Identification unchosen;
+    unchosen.notChosen = "serial:A1 matches 2 adapters: /dev/ttyUSB0 /dev/ttyUSB1";
+    const StartupOutcome failed = startupOutcome(unchosen);
+    EXPECT_EQ(failed.message, "KORVAN NOT FOUND!");
+    EXPECT_EQ(failed.details, "Serial:A1 matches 2 adapters: /dev/ttyUSB0 /dev/ttyUSB1.");
+}
+
 } // namespace
 } // namespace korvan::core

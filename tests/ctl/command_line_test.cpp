@@ -72,6 +72,30 @@ TEST(KorvanctlCommandLine, ReadsEachCommandWithItsOptionsAnywhere)
     }
 }
 
+TEST(KorvanctlCommandLine, ReadsTheAdapterSelector)
+{
+    using Key = discovery::AdapterSelector::Key;
+    const struct {
+        Words words;
+        Key key;
+        std::string value;
+    } cases[] {
+        { { "--adapter", "serial:A600XYZ", "status" }, Key::Serial, "A600XYZ" },
+        { { "on", "pin1", "--adapter=usb:1-2.3" }, Key::Location, "1-2.3" },
+        { { "--adapter", "port:/dev/ttyUSB1", "status" }, Key::Port, "/dev/ttyUSB1" },
+        { { "--adapter", "COM4", "status" }, Key::Port, "COM4" },
+        { { "--adapter", "serial:usb:1", "status" }, Key::Serial, "usb:1" },
+    };
+    for (const auto& c : cases) {
+        const auto parsed = parseCommandLine(c.words);
+        ASSERT_TRUE(std::holds_alternative<Invocation>(parsed)) << std::get<UsageError>(parsed).message;
+        const auto& adapter = std::get<Invocation>(parsed).adapter;
+        ASSERT_TRUE(adapter) << testing::PrintToString(c.words);
+        EXPECT_EQ(adapter->key, c.key);
+        EXPECT_EQ(adapter->value, c.value);
+    }
+}
+
 TEST(KorvanctlCommandLine, RefusesWhatItCannotRead)
 {
     const Words cases[] {
@@ -114,6 +138,13 @@ TEST(KorvanctlCommandLine, RefusesWhatItCannotRead)
         { "-H", "status" },
         { "--bogus", "status" },
         { "--bogus", "--help" },
+        { "--adapter", "status" },
+        { "status", "--adapter" },
+        { "--adapter=serial:", "status" },
+        { "--adapter", "usb:", "status" },
+        { "--adapter", "serial:A1", "--adapter", "serial:A1", "status" },
+        { "--adapter", "serial:A1", "--port", "COM3", "status" },
+        { "list", "--adapter", "serial:A1" },
     };
     for (const Words& words : cases) {
         const auto parsed = parseCommandLine(words);

@@ -200,7 +200,8 @@ TEST(KorvanctlCommands, ListTalksToNoPort)
     EXPECT_EQ(result.exit, 0);
     EXPECT_EQ(result.out,
               "[{\"variant\": \"bridge\", \"port\": \"" + adapter.slavePath()
-                  + "\"}, {\"variant\": \"hub\", \"port\": \"/dev/korvan-hub\"}]\n");
+                  + "\", \"serial\": \"A0\", \"location\": null}, {\"variant\": \"hub\", \"port\": "
+                    "\"/dev/korvan-hub\", \"serial\": null, \"location\": \"5&2\"}]\n");
     EXPECT_TRUE(framesOf(adapter).empty());
 }
 
@@ -212,15 +213,64 @@ TEST(KorvanctlCommands, ListProbesEachCandidateOnly)
         = run({ "list", "--probe" }, registryWith({ bridge.slavePath(), "/dev/korvan-no-such-port" }, hub.slavePath()));
 
     EXPECT_EQ(result.exit, 0);
-    EXPECT_EQ(result.out,
-              "bridge " + bridge.slavePath()
-                  + "  firmware 0x0105 (KORVAN v1.0-v1.4 SWITCHDESK)  lines pin15\n"
-                    "bridge /dev/korvan-no-such-port  error: /dev/korvan-no-such-port: No such file or directory\n"
-                    "hub    "
-                  + hub.slavePath()
-                  + "  firmware 0x2000 (KORVAN v2.0 SWITCHDESK)  lines pin15,kline,pin1,pin9,ddl-tx,ddl-clk\n");
+    EXPECT_EQ(
+        result.out,
+        "bridge " + bridge.slavePath()
+            + "  serial A0  usb -  firmware 0x0105 (KORVAN v1.0-v1.4 SWITCHDESK)  lines pin15\n"
+              "bridge /dev/korvan-no-such-port  serial A1  usb -  error: /dev/korvan-no-such-port: No such file "
+              "or directory\n"
+              "hub    "
+            + hub.slavePath()
+            + "  serial -  usb 5&2  firmware 0x2000 (KORVAN v2.0 SWITCHDESK)  lines pin15,kline,pin1,pin9,ddl-tx,ddl-clk\n");
     EXPECT_EQ(framesOf(bridge), (std::vector<Bytes> { identifyFrame(), readPins }));
     EXPECT_EQ(framesOf(hub), (std::vector<Bytes> { identifyFrame(), readPins }));
+}
+
+// --adapter takes one discovered adapter, or says why not before any port
+// is opened: the adapters here would log any frame that reached them.
+TEST(KorvanctlCommands, AdapterSelectorTakesExactlyOneCandidate)
+{
+    SimulatedAdapter first({ .mask = 0x00 });
+    SimulatedAdapter second({ .mask = 0x00 });
+    // Bridges get serials A0, A1, A2 by their order; the hub shares the first
+    // port. Each case starts from the masks the one before left.
+    const RegistryFactory registry
+        = registryWith({ first.slavePath(), second.slavePath(), "/dev/korvan-no-such-port" }, first.slavePath());
+    const struct {
+        std::vector<std::string> words;
+        int exit;
+        std::uint8_t firstMask;
+        std::uint8_t secondMask;
+        std::string err;
+    } cases[] {
+        { { "--adapter", "serial:A1", "on", "pin9" }, 0, 0x00, 0x04, "" },
+        { { "--adapter=usb:5&2", "on", "pin1" }, 0, 0x08, 0x04, "" },
+        { { "--adapter", second.slavePath(), "off", "pin9" }, 0, 0x08, 0x00, "" },
+        { { "--adapter", "serial:A9", "on", "pin9" },
+          3,
+          0x08,
+          0x00,
+          "korvanctl: no adapter matches serial:A9; 'korvanctl list' shows each adapter's serial and usb place\n" },
+        { { "--adapter", "port:" + first.slavePath(), "status" },
+          2,
+          0x08,
+          0x00,
+          "korvanctl: port:" + first.slavePath() + " matches 2 adapters: " + first.slavePath() + " " + first.slavePath()
+              + "; choose one by serial: or usb:\n" },
+        { { "--adapter", "serial:A2", "status" }, 4, 0x08, 0x00, "" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.words));
+        const std::size_t framesBefore = first.frames().size() + second.frames().size();
+        const Outcome result = run(c.words, registry);
+        EXPECT_EQ(result.exit, c.exit) << result.err;
+        EXPECT_EQ(first.mask(), c.firstMask);
+        EXPECT_EQ(second.mask(), c.secondMask);
+        if (!c.err.empty()) {
+            EXPECT_EQ(result.err, c.err);
+            EXPECT_EQ(first.frames().size() + second.frames().size(), framesBefore);
+        }
+    }
 }
 
 } // namespace

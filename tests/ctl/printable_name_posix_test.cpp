@@ -40,9 +40,10 @@ TEST(KorvanctlReportFormat, ANameIsOneLineOfText)
 
     const ListedCandidate listed[] { { { Variant::Bridge, forged },
                                        ProbeOutcome { std::nullopt, forged + ": gone" } } };
-    EXPECT_EQ(formatCandidates(listed, false),
-              R"(bridge $'/tmp/x\nfirmware 0xffff\nmask 0xff'  error: $'/tmp/x\nfirmware 0xffff\nmask 0xff: gone')"
-              "\n");
+    EXPECT_EQ(
+        formatCandidates(listed, false),
+        R"(bridge $'/tmp/x\nfirmware 0xffff\nmask 0xff'  serial -  usb -  error: $'/tmp/x\nfirmware 0xffff\nmask 0xff: gone')"
+        "\n");
     EXPECT_EQ(formatState({ forged, 0x2000, 0x00 }, true).find(R"("port": "/tmp/x\u000afirmware)"), 1u);
 }
 

@@ -60,22 +60,26 @@ TEST(KorvanctlReportFormat, Candidates)
     const ListCase cases[] {
         { "none", {}, "", "[]\n" },
         { "not probed",
-          { { { Variant::Bridge, "/dev/ttyUSB0" }, std::nullopt }, { { Variant::Hub, "" }, std::nullopt } },
-          "bridge /dev/ttyUSB0\n"
-          "hub    (no port)\n",
-          R"([{"variant": "bridge", "port": "/dev/ttyUSB0"}, {"variant": "hub", "port": ""}])"
+          { { { Variant::Bridge, "/dev/ttyUSB0", "A600XYZ", "1-2.3" }, std::nullopt },
+            { { Variant::Hub, "" }, std::nullopt } },
+          "bridge /dev/ttyUSB0  serial A600XYZ  usb 1-2.3\n"
+          "hub    (no port)  serial -  usb -\n",
+          R"([{"variant": "bridge", "port": "/dev/ttyUSB0", "serial": "A600XYZ", "location": "1-2.3"}, )"
+          R"({"variant": "hub", "port": "", "serial": null, "location": null}])"
           "\n" },
         { "probed",
           { { { Variant::Bridge, "/dev/ttyUSB0" }, ProbeOutcome { 0x0105, {} } },
-            { { Variant::Bridge, "/dev/ttyUSB1" }, ProbeOutcome { std::nullopt, "no answer" } },
-            { { Variant::Hub, "/dev/ttyACM0" }, ProbeOutcome { 0x3001, {} } } },
-          "bridge /dev/ttyUSB0  firmware 0x0105 (KORVAN v1.0-v1.4 SWITCHDESK)  lines pin15\n"
-          "bridge /dev/ttyUSB1  error: no answer\n"
-          "hub    /dev/ttyACM0  firmware 0x3001 (KORVAN SWITCHDESK)  lines pin15,kline,pin1,pin9,ddl-tx,ddl-clk\n",
-          R"([{"variant": "bridge", "port": "/dev/ttyUSB0", "firmware": "0x0105", )"
+            { { Variant::Bridge, "/dev/ttyUSB1", "B\n2" }, ProbeOutcome { std::nullopt, "no answer" } },
+            { { Variant::Hub, "/dev/ttyACM0", {}, "1-1.1" }, ProbeOutcome { 0x3001, {} } } },
+          "bridge /dev/ttyUSB0  serial -  usb -  firmware 0x0105 (KORVAN v1.0-v1.4 SWITCHDESK)  lines pin15\n"
+          "bridge /dev/ttyUSB1  serial $'B\\n2'  usb -  error: no answer\n"
+          "hub    /dev/ttyACM0  serial -  usb 1-1.1  firmware 0x3001 (KORVAN SWITCHDESK)  lines "
+          "pin15,kline,pin1,pin9,ddl-tx,ddl-clk\n",
+          R"([{"variant": "bridge", "port": "/dev/ttyUSB0", "serial": null, "location": null, "firmware": "0x0105", )"
           R"("generation": "KORVAN v1.0-v1.4 SWITCHDESK"}, )"
-          R"({"variant": "bridge", "port": "/dev/ttyUSB1", "error": "no answer"}, )"
-          R"({"variant": "hub", "port": "/dev/ttyACM0", "firmware": "0x3001", "generation": "KORVAN SWITCHDESK"}])"
+          R"({"variant": "bridge", "port": "/dev/ttyUSB1", "serial": "B\u000a2", "location": null, "error": "no answer"}, )"
+          R"({"variant": "hub", "port": "/dev/ttyACM0", "serial": null, "location": "1-1.1", "firmware": "0x3001", )"
+          R"("generation": "KORVAN SWITCHDESK"}])"
           "\n" },
     };
     for (const ListCase& c : cases) {

@@ -2,6 +2,7 @@
 #include "link/adapter_link.h"
 #include "discovery/device_key_path.h"
 #include "discovery/device_names.h"
+#include "discovery/adapter_selector.h"
 #include "discovery/discovery.h"
 #include "support/adapter_device_names.h"
 
@@ -260,6 +261,60 @@ TEST(PortName, RefusedOrMissingValuesGiveEmptyText)
     EXPECT_EQ(PortNameOfDevice(bridge("A1"), registry), "");
     EXPECT_EQ(PortNameOfDevice(bridge("B2"), registry), "COM6");
     EXPECT_EQ(PortNameOfDevice(bridge("C3"), registry), "");
+}
+
+// What a Windows name carries: a serial number, or the system's place id.
+TEST(DeviceIdentity, ReadFromTheInstancePartOfTheName)
+{
+    const struct {
+        std::string name;
+        DeviceIdentity identity;
+    } cases[] {
+        { bridge("A600XYZ"), { "A600XYZ", "" } },
+        { hubPort, { "", "5&2" } },
+        { "USB#VID_1A86&PID_55D3#5543012345#" + Com, { "5543012345", "" } },
+        { "USBSERIAL#VID_0403+PID_6001#0000#" + Com, { "", "" } },
+        { "USB#VID_1A86&PID_55D3", { "", "" } },
+        { "", { "", "" } },
+    };
+    for (const auto& c : cases) {
+        const DeviceIdentity identity = identityInDeviceName(c.name);
+        EXPECT_EQ(identity.serial, c.identity.serial) << c.name;
+        EXPECT_EQ(identity.location, c.identity.location) << c.name;
+    }
+}
+
+// A selector picks among the candidates by what the registry tells of them,
+// and looks at no port: the registry below has no probe to make one.
+TEST(AdapterSelector, MatchesCandidatesByIdentityOrPort)
+{
+    ScriptedRegistry registry(listOf(completeHub + std::vector { bridge("A1"), bridge("B2") }),
+                              { { bridge("A1"), "COM5" }, { bridge("B2"), "COM5" }, { hubPort, "COM7" } });
+    const struct {
+        std::string selector;
+        std::vector<std::string> ports;
+    } cases[] {
+        { "serial:A1", { "COM5" } },
+        { "serial:a1", {} },
+        { "serial:A", {} },
+        { "usb:5&2", { "COM7" } },
+        { "usb:5&", {} },
+        { "COM7", { "COM7" } },
+        { "port:COM7", { "COM7" } },
+        { "COM5", { "COM5", "COM5" } },
+        { "COM9", {} },
+        { "serial:5&2", {} },
+    };
+    for (const auto& c : cases) {
+        const auto selector = parseAdapterSelector(c.selector);
+        ASSERT_TRUE(selector) << c.selector;
+        std::vector<std::string> ports;
+        for (const Candidate& match : matchingCandidates(registry, *selector))
+            ports.push_back(match.port);
+        EXPECT_EQ(ports, c.ports) << c.selector;
+    }
+    for (const char* empty : { "", "serial:", "usb:", "port:" })
+        EXPECT_FALSE(parseAdapterSelector(empty)) << empty;
 }
 
 } // namespace

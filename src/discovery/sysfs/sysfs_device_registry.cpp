@@ -35,6 +35,18 @@ std::optional<std::string> SysfsDeviceRegistry::readPortName(const std::string& 
     return std::nullopt;
 }
 
+DeviceIdentity SysfsDeviceRegistry::identityOf(std::string_view deviceName) const
+{
+    const auto tree = sysfs::readUsbTree(sysRoot_);
+    for (const auto& port : sysfs::nameDevices(tree).ports) {
+        if (port.deviceName == deviceName) {
+            const sysfs::UsbDevice& device = tree.devices[port.deviceIndex];
+            return { device.serial.value_or(""), device.sysName };
+        }
+    }
+    return {};
+}
+
 bool SysfsDeviceRegistry::isPortName(const std::string& value) const
 {
     const fs::path path = fs::path(value).lexically_normal();

@@ -23,6 +23,11 @@ public:
     // path may be a link to a node elsewhere.
     bool isPortName(const std::string& value) const override;
 
+    // For a COM port's name: the serial number its USB device reports and
+    // the device's place on the bus as the kernel names it ("1-2.3"), the
+    // name a physical socket keeps whatever is plugged into it.
+    DeviceIdentity identityOf(std::string_view deviceName) const override;
+
 private:
     std::filesystem::path sysRoot_;
     std::filesystem::path devRoot_;

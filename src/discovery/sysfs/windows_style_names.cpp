@@ -127,7 +127,7 @@ std::vector<NamedPort> namePorts(const UsbTree& tree, const std::vector<std::str
                 name = nameOf(*tty, instance + "&" + std::to_string(numbered[shared]++));
             while (sharing.contains(name) || !numberedNames.insert(name).second);
         }
-        ports.push_back({ std::move(name), tty->ttyName });
+        ports.push_back({ std::move(name), tty->ttyName, tty->deviceIndex });
     }
     return ports;
 }

@@ -26,6 +26,7 @@ namespace korvan::discovery::sysfs {
 struct NamedPort {
     std::string deviceName;
     std::string ttyName;
+    std::size_t deviceIndex = 0; // into UsbTree::devices
 };
 
 struct DeviceNames {

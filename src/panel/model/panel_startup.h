@@ -11,6 +11,7 @@
 #include "panel/model/panel_layout.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace korvan::panel {
@@ -18,8 +19,10 @@ namespace korvan::panel {
 // Finds the adapter and identifies it through the link.
 using DiscoveryStep = std::function<core::Identification(link::AdapterLink&)>;
 
-// The walks when port is empty, else one probe of port.
-DiscoveryStep discoveryStep(const std::string& port);
+// The one adapter adapter names when given (a selector as the user typed
+// it; one that names nothing ends as not found, saying why), else the walks
+// when port is empty, else one probe of port.
+DiscoveryStep discoveryStep(const std::string& port, const std::optional<std::string>& adapter = {});
 
 // Where a frame of width by height goes to sit centred in workArea: its
 // left and top, in the work area's coordinates.

@@ -13,6 +13,7 @@ namespace korvan::panel::win32 {
 namespace {
 
 constexpr std::string_view PortPrefix = "--port=";
+constexpr std::string_view AdapterPrefix = "--adapter=";
 
 const char* const HelpText = "Usage: switchdesk.exe [options]\n"
                              "Connects and disconnects the lines of a KORVAN adapter.\n"
@@ -21,7 +22,9 @@ const char* const HelpText = "Usage: switchdesk.exe [options]\n"
                              "  -h, --help, /?     Displays help on commandline options.\n"
                              "  -v, --version      Displays version information.\n"
                              "  --port <device>    Try only this serial port (for example COM5) instead of\n"
-                             "                     looking for the adapter.\n";
+                             "                     looking for the adapter.\n"
+                             "  --adapter <selector>  Take the one adapter found that the selector names:\n"
+                             "                     serial:NUMBER, usb:PLACE or its port (COM5).\n";
 
 void report(DWORD standardHandle, const std::string& text)
 {
@@ -61,16 +64,24 @@ ProgramOptions parseProgramOptions(std::span<const std::string> words)
             options.port = words[++i];
         } else if (argument.starts_with(PortPrefix) && argument.size() > PortPrefix.size()) {
             options.port = std::string(argument.substr(PortPrefix.size()));
+        } else if (argument == "--adapter" && i + 1 < argc) {
+            options.adapter = argv[++i];
+        } else if (argument.starts_with(AdapterPrefix) && argument.size() > AdapterPrefix.size()) {
+            options.adapter = std::string(argument.substr(AdapterPrefix.size()));
         } else {
             options.action = ProgramOptions::Action::Error;
-            if (argument == "--port")
-                options.error = "Missing value after '--port'.";
+            if (argument == "--port" || argument == "--adapter")
+                options.error = "Missing value after '" + std::string(argument) + "'.";
             else if (argument == PortPrefix)
                 options.error = "Missing value after '--port=': name a port, for example --port=COM5.";
             else
                 options.error = "Unknown option '" + std::string(argument) + "'.";
             return options;
         }
+    }
+    if (!options.adapter.empty() && !options.port.empty()) {
+        options.action = ProgramOptions::Action::Error;
+        options.error = "--adapter and --port both name the adapter; give one.";
     }
     return options;
 }

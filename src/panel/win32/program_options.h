@@ -1,5 +1,5 @@
-// The command line of switchdesk.exe: --port COMx, --help (also -h, -? and
-// /?), --version, and a hidden --exit-when-shown for start-up measurements.
+// The command line of switchdesk.exe: --port COMx, --adapter SELECTOR, --help
+// (also -h, -? and /?), --version, and a hidden --exit-when-shown for start-up measurements.
 // A windowed program has no console of its own, so help, version and errors
 // go to the standard output or error it was given, else to the console of the
 // program that started it, else into a message box; in each case as UTF-8
@@ -15,6 +15,7 @@ struct ProgramOptions {
     enum class Action { Run, Help, Version, Error };
     Action action = Action::Run;
     std::string port;
+    std::string adapter; // a selector, read by the discovery step
     bool exitWhenShown = false;
     std::string error;
 };

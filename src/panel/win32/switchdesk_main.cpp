@@ -10,6 +10,7 @@
 #include <windows.h>
 
 #include <cstdlib>
+#include <optional>
 
 namespace {
 
@@ -40,7 +41,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand)
     controls.dwICC = ICC_STANDARD_CLASSES;
     InitCommonControlsEx(&controls);
 
-    TForm1 Form1(instance, korvan::panel::discoveryStep(options.port));
+    TForm1 Form1(instance,
+                 korvan::panel::discoveryStep(options.port,
+                                              options.adapter.empty() ? std::nullopt : std::optional(options.adapter)));
     if (!Form1.FormCreate())
         return 0;
     Form1.show(showCommand);

@@ -1,9 +1,11 @@
 // Program entry: builds the window invisible, lets it find the adapter, and
 // shows it only when start-up succeeded. Without arguments the program always
-// discovers the adapter itself; --port names the one port to try instead.
+// discovers the adapter itself; --port names the one port to try instead, and
+// --adapter the one discovered adapter to take when several are plugged in.
 // Closed by a signal in the middle of a click, it still puts the port back as
 // it found it.
 #include "korvan_version.h"
+#include "discovery/adapter_selector.h"
 #include "panel/window/picture_pixmaps.h"
 #include "link/port_release.h"
 #include "panel/window/tform1.h"
@@ -16,6 +18,8 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdio>
+#include <optional>
 #include <string_view>
 
 namespace {
@@ -36,6 +40,10 @@ void centreOnScreen(QWidget& window)
 const QCommandLineOption portOption(QStringLiteral("port"),
                                     QStringLiteral("Try only this serial port instead of looking for the adapter."),
                                     QStringLiteral("device"));
+const QCommandLineOption adapterOption(
+    QStringLiteral("adapter"),
+    QStringLiteral("Take the one adapter found that the selector names: serial:NUMBER, usb:PLACE or its port."),
+    QStringLiteral("selector"));
 
 QCommandLineOption exitWhenShownOption()
 {
@@ -52,6 +60,7 @@ void describeOptions(QCommandLineParser& options)
     options.addHelpOption();
     options.addVersionOption();
     options.addOption(portOption);
+    options.addOption(adapterOption);
     options.addOption(exitWhenShownOption());
 }
 
@@ -85,7 +94,23 @@ int main(int argc, char* argv[])
     describeOptions(options);
     options.process(app);
 
-    korvan::panel::TForm1 Form1(korvan::panel::discoveryStep(options.value(portOption).toStdString()));
+    // An empty --port= names no port; searching instead would not be what was asked.
+    if (options.isSet(portOption) && options.value(portOption).isEmpty()) {
+        std::fputs("switchdesk: --port needs a DEVICE\n", stderr);
+        return 2;
+    }
+    std::optional<std::string> adapter;
+    if (options.isSet(adapterOption)) {
+        adapter = options.value(adapterOption).toStdString();
+        if (!korvan::discovery::parseAdapterSelector(*adapter) || options.isSet(portOption)) {
+            std::fputs(options.isSet(portOption)
+                           ? "switchdesk: --adapter and --port both name the adapter; give one\n"
+                           : "switchdesk: not an adapter selector; use serial:NUMBER, usb:PLACE or a port\n",
+                       stderr);
+            return 2;
+        }
+    }
+    korvan::panel::TForm1 Form1(korvan::panel::discoveryStep(options.value(portOption).toStdString(), adapter));
     if (!Form1.FormCreate())
         return 0;
     centreOnScreen(Form1);

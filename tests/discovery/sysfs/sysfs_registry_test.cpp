@@ -1,5 +1,6 @@
 // Device trees of the adapters and of everything around them, each with the
 // names Windows would list and the ports their COM-port keys lead to.
+#include "discovery/adapter_selector.h"
 #include "discovery/device_key_path.h"
 #include "discovery/sysfs/sysfs_device_registry.h"
 #include "support/pty_pair.h"
@@ -245,6 +246,41 @@ TEST(SysfsDeviceRegistryTest, PortNamesAreCharacterDevicesInsideTheDeviceFolder)
     };
     for (const auto& [value, expected] : cases)
         EXPECT_EQ(registry.isPortName(value), expected) << value;
+}
+
+// Each candidate carries its device's serial number as the kernel reports it
+// (clones sharing one included) and its place on the bus; a selector picks
+// by either.
+TEST(SysfsDeviceRegistryTest, CandidatesCarryTheDevicesSerialAndPlace)
+{
+    SysfsFixture sys;
+    addBridgeAdapter(sys, "1-2", "ttyUSB0", "A600XYZ");
+    addBridgeAdapter(sys, "1-3.4", "ttyUSB1", "CLONE");
+    addBridgeAdapter(sys, "1-3.5", "ttyUSB2", "CLONE");
+    sys.addUsbDevice({ .sysName = "2-1", .idVendor = "0403", .idProduct = "6001" });
+    sys.addPortTty("2-1", 0, "ttyUSB3");
+    addHubAdapter(sys, "ef");
+    const SysfsDeviceRegistry registry(sys.sysRoot(), sys.devRoot());
+
+    std::vector<std::pair<std::string, std::string>> identities;
+    for (const Candidate& candidate : findCandidates(registry))
+        identities.emplace_back(candidate.serial, candidate.location);
+    const std::vector<std::pair<std::string, std::string>> expected {
+        { "CLONE", "1-3.4" }, { "CLONE", "1-3.5" }, { "", "2-1" }, { "A600XYZ", "1-2" }, { "5543012345", "1-1.1" },
+    };
+    EXPECT_EQ(identities, expected);
+
+    const std::pair<const char*, std::vector<std::string>> selections[] {
+        { "serial:A600XYZ", { "1-2" } }, { "serial:CLONE", { "1-3.4", "1-3.5" } }, { "usb:1-3.5", { "1-3.5" } },
+        { "usb:1-1.1", { "1-1.1" } },    { "serial:5543012345", { "1-1.1" } },     { "usb:1-3", {} },
+        { "serial:NONE", {} },
+    };
+    for (const auto& [text, places] : selections) {
+        std::vector<std::string> matched;
+        for (const Candidate& candidate : matchingCandidates(registry, *parseAdapterSelector(text)))
+            matched.push_back(candidate.location);
+        EXPECT_EQ(matched, places) << text;
+    }
 }
 
 } // namespace

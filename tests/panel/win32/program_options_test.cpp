@@ -45,5 +45,25 @@ TEST(ProgramOptions, AMissingPortSaysSoInEitherSpelling)
     EXPECT_EQ(parsed({ "--port=" }).error, "Missing value after '--port=': name a port, for example --port=COM5.");
 }
 
+TEST(ProgramOptions, AdapterSelectorInEitherSpellingButNotWithAPort)
+{
+    using Action = ProgramOptions::Action;
+    const struct {
+        std::vector<std::string> arguments;
+        Action action;
+        std::string adapter;
+    } cases[] {
+        { { "--adapter", "serial:A600XYZ" }, Action::Run, "serial:A600XYZ" },
+        { { "--adapter=usb:5&2" }, Action::Run, "usb:5&2" },
+        { { "--adapter" }, Action::Error, "" },
+        { { "--adapter=serial:A1", "--port", "COM5" }, Action::Error, "serial:A1" },
+    };
+    for (const auto& c : cases) {
+        const ProgramOptions options = parsed(c.arguments);
+        EXPECT_EQ(options.action, c.action) << c.arguments.front();
+        EXPECT_EQ(options.adapter, c.adapter) << c.arguments.front();
+    }
+}
+
 } // namespace
 } // namespace korvan::panel::win32

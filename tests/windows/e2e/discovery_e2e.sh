@@ -46,6 +46,12 @@ check "list names the bridge adapter on its registry port" eval 'status_is 0 && 
 
 run_exe korvanctl --json list
 check "list --json gives the same" eval 'status_is 0 && grep -q "\"variant\": \"bridge\", \"port\": \"COM5\"" "$work/out"'
+check "list gives the serial number the device name carries" eval 'grep -q "\"serial\": \"KTEST01\"" "$work/out"'
+
+run_exe korvanctl --adapter serial:KTEST01 status
+check "--adapter takes the adapter by its serial number" eval 'status_is 0 && out_has "port COM5"'
+run_exe korvanctl --adapter serial:KTEST02 status
+check "--adapter with a serial number no adapter has finds none (exit 3)" eval 'status_is 3'
 
 run_exe korvanctl status
 check "status with no port finds the adapter and reads it" \

@@ -1,0 +1,364 @@
+// The C interface over the desk's core. Each handle keeps what it learnt
+// (the port, the firmware word) and its own link, and nothing open: every
+// call runs one of the core's cycles, which open, exchange and close. The
+// selector is matched against discovery's candidates on every identification,
+// so an adapter that moved to another port is found again. No exception
+// crosses the interface; each is turned into an error kind here.
+#include "korvan.h"
+
+#include "core/adapter_choice.h"
+#include "core/adapter_lines.h"
+#include "core/identification.h"
+#include "core/startup_decision.h"
+#include "core/switch_cycle.h"
+#include "discovery/adapter_selector.h"
+#include "discovery/discovery.h"
+#include "korvan_version.h"
+
+#include <chrono>
+#include <exception>
+#include <mutex>
+#include <memory>
+#include <new>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct korvan_adapter_list {
+    std::vector<korvan::discovery::Candidate> candidates;
+};
+
+struct korvan_handle {
+    std::mutex mutex;
+    std::string selectorText;
+    bool selectorGiven = false;
+    std::optional<std::string> fixedPort; // korvan_open_port: this port, no discovery
+    korvan::link::AdapterLink link;
+    std::optional<std::string> port; // set by a successful identification
+    std::uint16_t firmware = 0;
+    std::string errorText;
+};
+
+namespace {
+
+using namespace korvan;
+
+constexpr std::uint8_t LineBits = KORVAN_ALL_LINES;
+
+// The error kind of an identification that did not give an adapter with a
+// line state.
+korvan_error errorOf(const core::Identification& identified)
+{
+    switch (identified.result) {
+    case link::ResultCode::LinkOk:
+        return identified.lineState ? KORVAN_OK : KORVAN_ERROR_NO_ANSWER;
+    case link::ResultCode::LinkPortError:
+        return KORVAN_ERROR_PORT;
+    case link::ResultCode::LinkNoAnswer:
+        return KORVAN_ERROR_NO_ANSWER;
+    case link::ResultCode::AdapterNotFound:
+        return KORVAN_ERROR_NOT_FOUND;
+    }
+    return KORVAN_ERROR_NOT_FOUND;
+}
+
+korvan_error fail(korvan_handle* handle, korvan_error error, std::string text)
+{
+    handle->errorText = std::move(text);
+    return error;
+}
+
+korvan_error identify(korvan_handle* handle, std::uint8_t* mask)
+{
+    handle->port.reset();
+    const auto registry = handle->fixedPort ? nullptr : discovery::makeSystemDeviceRegistry();
+    core::Identification identified;
+    if (handle->fixedPort) {
+        identified = core::identifyOnPort(*handle->fixedPort, handle->link);
+    } else if (handle->selectorGiven) {
+        const auto selector = discovery::parseAdapterSelector(handle->selectorText);
+        if (!selector)
+            return fail(handle, KORVAN_ERROR_INVALID_ARGUMENT,
+                        "not an adapter selector: '" + handle->selectorText + "'");
+        const core::AdapterChoice choice = core::chooseAdapter(*registry, *selector);
+        if (!choice.port)
+            return fail(handle, choice.matches ? KORVAN_ERROR_AMBIGUOUS : KORVAN_ERROR_NOT_FOUND, choice.problem);
+        identified = core::identifyOnPort(*choice.port, handle->link);
+    } else {
+        identified = core::identifyBySearch(*registry, handle->link);
+    }
+    if (const korvan_error error = errorOf(identified); error != KORVAN_OK)
+        return fail(handle, error, core::failureReason(identified));
+    handle->port = identified.port;
+    handle->firmware = identified.firmware;
+    if (mask)
+        *mask = *identified.lineState;
+    return KORVAN_OK;
+}
+
+// The adapter may have been unplugged or moved to another port: what the
+// handle learnt is forgotten, and the next call identifies afresh.
+korvan_error lost(korvan_handle* handle, korvan_error error, std::string text)
+{
+    handle->port.reset();
+    return fail(handle, error, std::move(text));
+}
+
+korvan_error portNotOpened(korvan_handle* handle, const link::PortFailure& failure)
+{
+    return lost(handle, KORVAN_ERROR_PORT, "cannot open the port: " + failure.systemText);
+}
+
+// Runs body on the handle under its lock, with every exception turned into
+// an error kind.
+template <typename Body>
+korvan_error guarded(korvan_handle* handle, Body body)
+{
+    if (!handle)
+        return KORVAN_ERROR_INVALID_ARGUMENT;
+    const std::lock_guard lock(handle->mutex);
+    try {
+        handle->errorText.clear();
+        return body();
+    } catch (const std::bad_alloc&) {
+        return fail(handle, KORVAN_ERROR_OUT_OF_MEMORY, "out of memory");
+    } catch (const std::exception& error) {
+        return fail(handle, KORVAN_ERROR_NO_ANSWER, error.what());
+    }
+}
+
+// As guarded, identifying the adapter first when the handle has not yet.
+template <typename Body>
+korvan_error onHandle(korvan_handle* handle, Body body)
+{
+    return guarded(handle, [&] {
+        if (!handle->port) {
+            if (const korvan_error error = identify(handle, nullptr); error != KORVAN_OK)
+                return error;
+        }
+        return body();
+    });
+}
+
+korvan_error runCycle(korvan_handle* handle, std::uint8_t* after, const core::MaskDecision& decide, bool& refused)
+{
+    const core::SwitchOutcome outcome = core::runSwitchCycle(handle->link, *handle->port, decide);
+    switch (outcome.failure) {
+    case core::SwitchFailure::None:
+        if (after)
+            *after = *outcome.after;
+        return KORVAN_OK;
+    case core::SwitchFailure::PortNotOpened:
+        return portNotOpened(handle, outcome.portFailure);
+    case core::SwitchFailure::NotSwitchable:
+        if (refused)
+            return fail(handle, KORVAN_ERROR_NOT_SWITCHABLE, "this firmware switches only pin15; nothing written");
+        return fail(handle, KORVAN_ERROR_INVALID_ARGUMENT, "nothing to write");
+    case core::SwitchFailure::NoStateBefore:
+        return lost(handle, KORVAN_ERROR_NO_ANSWER, "no line state from the adapter on " + *handle->port);
+    case core::SwitchFailure::NoStateAfter:
+        return lost(handle, KORVAN_ERROR_NO_ANSWER,
+                    "the adapter on " + *handle->port + " reported no line state after the write");
+    }
+    return KORVAN_ERROR_NO_ANSWER;
+}
+
+const char* textAt(const korvan_adapter_list* list, size_t index, std::string discovery::Candidate::*field)
+{
+    if (!list || index >= list->candidates.size())
+        return "";
+    return (list->candidates[index].*field).c_str();
+}
+
+} // namespace
+
+extern "C" {
+
+const char* korvan_version(void) { return KORVAN_VERSION; }
+
+const char* korvan_error_name(korvan_error error)
+{
+    switch (error) {
+    case KORVAN_OK:
+        return "ok";
+    case KORVAN_ERROR_INVALID_ARGUMENT:
+        return "invalid-argument";
+    case KORVAN_ERROR_NOT_FOUND:
+        return "not-found";
+    case KORVAN_ERROR_AMBIGUOUS:
+        return "ambiguous";
+    case KORVAN_ERROR_PORT:
+        return "port";
+    case KORVAN_ERROR_NO_ANSWER:
+        return "no-answer";
+    case KORVAN_ERROR_NOT_SWITCHABLE:
+        return "not-switchable";
+    case KORVAN_ERROR_OUT_OF_MEMORY:
+        return "out-of-memory";
+    }
+    return "unknown";
+}
+
+korvan_error korvan_list_adapters(korvan_adapter_list** list)
+{
+    if (!list)
+        return KORVAN_ERROR_INVALID_ARGUMENT;
+    *list = nullptr;
+    try {
+        auto found = std::make_unique<korvan_adapter_list>();
+        found->candidates = discovery::findCandidates(*discovery::makeSystemDeviceRegistry());
+        *list = found.release();
+        return KORVAN_OK;
+    } catch (...) {
+        return KORVAN_ERROR_OUT_OF_MEMORY;
+    }
+}
+
+size_t korvan_list_count(const korvan_adapter_list* list) { return list ? list->candidates.size() : 0; }
+
+const char* korvan_list_variant(const korvan_adapter_list* list, size_t index)
+{
+    if (!list || index >= list->candidates.size())
+        return "";
+    return list->candidates[index].variant == discovery::Variant::Bridge ? "bridge" : "hub";
+}
+
+const char* korvan_list_port(const korvan_adapter_list* list, size_t index)
+{
+    return textAt(list, index, &discovery::Candidate::port);
+}
+
+const char* korvan_list_serial(const korvan_adapter_list* list, size_t index)
+{
+    return textAt(list, index, &discovery::Candidate::serial);
+}
+
+const char* korvan_list_location(const korvan_adapter_list* list, size_t index)
+{
+    return textAt(list, index, &discovery::Candidate::location);
+}
+
+void korvan_list_free(korvan_adapter_list* list) { delete list; }
+
+korvan_handle* korvan_open(const char* selector)
+{
+    try {
+        auto handle = std::make_unique<korvan_handle>();
+        if (selector) {
+            handle->selectorGiven = true;
+            handle->selectorText = selector;
+        }
+        return handle.release();
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+korvan_handle* korvan_open_port(const char* port)
+{
+    if (!port)
+        return nullptr;
+    try {
+        auto handle = std::make_unique<korvan_handle>();
+        handle->fixedPort = port;
+        return handle.release();
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+void korvan_close(korvan_handle* handle) { delete handle; }
+
+korvan_error korvan_set_patience(korvan_handle* handle, unsigned milliseconds)
+{
+    if (!handle)
+        return KORVAN_ERROR_INVALID_ARGUMENT;
+    const std::lock_guard lock(handle->mutex);
+    handle->link.setBusyPatience(std::chrono::milliseconds(milliseconds));
+    return KORVAN_OK;
+}
+
+korvan_error korvan_identify(korvan_handle* handle, uint16_t* firmware, uint8_t* mask)
+{
+    return guarded(handle, [&] {
+        std::uint8_t state = 0;
+        const korvan_error error = identify(handle, &state);
+        if (error == KORVAN_OK && firmware)
+            *firmware = handle->firmware;
+        if (error == KORVAN_OK && mask)
+            *mask = state;
+        return error;
+    });
+}
+
+const char* korvan_port(korvan_handle* handle)
+{
+    if (!handle)
+        return "";
+    const std::lock_guard lock(handle->mutex);
+    return handle->port ? handle->port->c_str() : "";
+}
+
+korvan_error korvan_read_state(korvan_handle* handle, uint8_t* mask)
+{
+    if (!mask)
+        return KORVAN_ERROR_INVALID_ARGUMENT;
+    return onHandle(handle, [&] {
+        const core::SwitchOutcome read = core::runReadCycle(handle->link, *handle->port);
+        if (read.failure == core::SwitchFailure::PortNotOpened)
+            return portNotOpened(handle, read.portFailure);
+        if (!read.before)
+            return lost(handle, KORVAN_ERROR_NO_ANSWER, "no line state from the adapter on " + *handle->port);
+        *mask = *read.before;
+        return KORVAN_OK;
+    });
+}
+
+korvan_error korvan_switch(korvan_handle* handle, uint8_t set_bits, uint8_t clear_bits, uint8_t* after)
+{
+    if (!handle)
+        return KORVAN_ERROR_INVALID_ARGUMENT;
+    if ((set_bits & clear_bits) || ((set_bits | clear_bits) & ~LineBits)) {
+        const std::lock_guard lock(handle->mutex);
+        return fail(handle, KORVAN_ERROR_INVALID_ARGUMENT, "a line both set and cleared, or a bit without a line");
+    }
+    return onHandle(handle, [&] {
+        const auto fixed = static_cast<std::uint8_t>(~core::switchableBits(handle->firmware));
+        bool refused = ((set_bits | clear_bits) & fixed) != 0;
+        return runCycle(
+            handle, after,
+            [&](std::uint8_t current) -> std::optional<std::uint8_t> {
+                if (refused)
+                    return std::nullopt;
+                return static_cast<std::uint8_t>((current | set_bits) & ~clear_bits);
+            },
+            refused);
+    });
+}
+
+korvan_error korvan_set_mask(korvan_handle* handle, uint8_t mask, uint8_t* after)
+{
+    return onHandle(handle, [&] {
+        const auto fixed = static_cast<std::uint8_t>(~core::switchableBits(handle->firmware));
+        bool refused = false;
+        return runCycle(
+            handle, after,
+            [&](std::uint8_t current) -> std::optional<std::uint8_t> {
+                refused = ((mask ^ current) & fixed) != 0;
+                if (refused)
+                    return std::nullopt;
+                return mask;
+            },
+            refused);
+    });
+}
+
+const char* korvan_error_text(korvan_handle* handle)
+{
+    if (!handle)
+        return "";
+    const std::lock_guard lock(handle->mutex);
+    return handle->errorText.c_str();
+}
+
+} // extern "C"
