@@ -17,7 +17,7 @@
 #include "link/protocol.h"
 #include "sim/simulated_adapter.h"
 #include "core/switch_cycle.h"
-#include "posix_floor.h"
+#include "floor_benchmark.h"
 
 #include <benchmark/benchmark.h>
 
@@ -52,38 +52,6 @@ void switchingCycle(benchmark::State& state, const std::string& port)
         }
     }
 }
-
-void barePosixFloor(benchmark::State& state, const std::string& port)
-{
-    const auto floorCycle = bench::makePosixFloorCycle(port, SwitchedBit);
-    for (auto _ : state) {
-        if (!floorCycle()) {
-            state.SkipWithError("bare exchange failed");
-            break;
-        }
-    }
-}
-
-// The console output as usual, keeping each benchmark's median real time.
-class MedianKeeper final : public benchmark::ConsoleReporter {
-public:
-    // Colour only on a terminal, as the library's own reporter does.
-    MedianKeeper()
-        : ConsoleReporter(::isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular)
-    {
-    }
-
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median" && !run.error_occurred)
-                medians[run.run_name.function_name] = run.GetAdjustedRealTime();
-        }
-    }
-
-    std::map<std::string, double> medians;
-};
 
 double threadCpuMs()
 {
@@ -124,8 +92,9 @@ int main(int argc, char** argv)
 
     const sim::SimulatedAdapter adapter({ .firmware = 0x2000, .mask = 0x00 });
     const std::string& port = adapter.slavePath();
-    for (auto* registered : { benchmark::RegisterBenchmark("switching_cycle", switchingCycle, port),
-                              benchmark::RegisterBenchmark("bare_posix_floor", barePosixFloor, port) }) {
+    for (auto* registered :
+         { benchmark::RegisterBenchmark("switching_cycle", switchingCycle, port),
+           benchmark::RegisterBenchmark("bare_posix_floor", bench::barePosixFloor, port, SwitchedBit) }) {
         registered->UseRealTime()
             ->Repetitions(Repetitions)
             ->MinTime(SecondsPerRepetition)
@@ -133,7 +102,7 @@ int main(int argc, char** argv)
             ->Unit(benchmark::kMicrosecond);
     }
 
-    MedianKeeper reporter;
+    bench::MedianKeeper reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     std::fflush(stdout);

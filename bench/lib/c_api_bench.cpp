@@ -5,7 +5,7 @@
 // the same bytes. Both run against one simulated adapter, interleaved, many
 // short repetitions; the medians are compared.
 #include "korvan.h"
-#include "posix_floor.h"
+#include "floor_benchmark.h"
 #include "sim/simulated_adapter.h"
 
 #include <benchmark/benchmark.h>
@@ -37,36 +37,6 @@ void cApiCycle(benchmark::State& state, const std::string& port)
     korvan_close(adapter);
 }
 
-void barePosixFloor(benchmark::State& state, const std::string& port)
-{
-    const auto floorCycle = korvan::bench::makePosixFloorCycle(port, KORVAN_PIN1);
-    for (auto _ : state) {
-        if (!floorCycle()) {
-            state.SkipWithError("bare exchange failed");
-            break;
-        }
-    }
-}
-
-class MedianKeeper final : public benchmark::ConsoleReporter {
-public:
-    MedianKeeper()
-        : ConsoleReporter(::isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular)
-    {
-    }
-
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median" && !run.error_occurred)
-                medians[run.run_name.function_name] = run.GetAdjustedRealTime();
-        }
-    }
-
-    std::map<std::string, double> medians;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -80,8 +50,9 @@ int main(int argc, char** argv)
 
     const korvan::sim::SimulatedAdapter adapter({ .firmware = 0x2000, .mask = 0x00 });
     const std::string& port = adapter.slavePath();
-    for (auto* registered : { benchmark::RegisterBenchmark("c_api_cycle", cApiCycle, port),
-                              benchmark::RegisterBenchmark("bare_posix_floor", barePosixFloor, port) }) {
+    for (auto* registered :
+         { benchmark::RegisterBenchmark("c_api_cycle", cApiCycle, port),
+           benchmark::RegisterBenchmark("bare_posix_floor", korvan::bench::barePosixFloor, port, KORVAN_PIN1) }) {
         registered->UseRealTime()
             ->Repetitions(Repetitions)
             ->MinTime(SecondsPerRepetition)
@@ -89,7 +60,7 @@ int main(int argc, char** argv)
             ->Unit(benchmark::kMicrosecond);
     }
 
-    MedianKeeper reporter;
+    korvan::bench::MedianKeeper reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     const auto api = reporter.medians.find("c_api_cycle");

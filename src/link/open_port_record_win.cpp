@@ -1,6 +1,7 @@
 #include "link/open_port_record_win.h"
 
 #include <array>
+#include <mutex>
 
 namespace korvan::link {
 namespace {
@@ -10,12 +11,15 @@ struct Slot {
     HeldPortState held {};
 };
 
-// A program holds one port at a time; tests hold a few.
-std::array<Slot, 8> slots;
+// A program holds one port at a time, except while candidates are probed at
+// once, each on its own port.
+std::array<Slot, 64> slots;
+// The slots, which ports used at the same time record and forget.
+std::mutex slotsMutex;
 
-std::mutex& portUseMutex()
+std::shared_mutex& portUseMutex()
 {
-    static std::mutex mutex;
+    static std::shared_mutex mutex;
     return mutex;
 }
 
@@ -42,6 +46,7 @@ void restorePortState(HANDLE handle, const HeldPortState& held)
 
 int recordOpenPort(HANDLE handle, const HeldPortState& held)
 {
+    const std::lock_guard lock(slotsMutex);
     for (std::size_t i = 0; i < slots.size(); ++i) {
         if (slots[i].handle != INVALID_HANDLE_VALUE)
             continue;
@@ -53,6 +58,7 @@ int recordOpenPort(HANDLE handle, const HeldPortState& held)
 
 void forgetOpenPort(int slot)
 {
+    const std::lock_guard lock(slotsMutex);
     if (slot >= 0)
         slots[static_cast<std::size_t>(slot)].handle = INVALID_HANDLE_VALUE;
 }
@@ -62,6 +68,7 @@ void releaseRecordedPortsForGood()
     // Never unlocked: the process ends with this thread's handler chain, and
     // a main thread that wakes up meanwhile must find every port closed.
     portUseMutex().lock();
+    const std::lock_guard lock(slotsMutex);
     for (Slot& slot : slots) {
         if (slot.handle == INVALID_HANDLE_VALUE)
             continue;

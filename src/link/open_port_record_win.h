@@ -4,10 +4,12 @@
 // Windows runs a console control handler on a thread of its own while the
 // main thread goes on, possibly in the middle of a read on the very port the
 // handler is to put back. So every use of a port's handle, from the open to
-// the close, holds one process-wide lock (PortUse); the handler takes that
-// lock, which waits at most for the current call's time-out, puts back and
-// closes every recorded port, and keeps the lock until the process has ended,
-// so no exchange and no new open runs after the release.
+// the close, holds one process-wide lock (PortUse) shared: candidates probed
+// at the same time each use their own port and must not wait for each
+// other's reads. The handler takes that lock alone, which waits at most for
+// the current calls' time-outs, puts back and closes every recorded port, and
+// keeps the lock until the process has ended, so no exchange and no new open
+// runs after the release.
 #pragma once
 
 #ifndef WIN32_LEAN_AND_MEAN
@@ -15,7 +17,7 @@
 #endif
 #include <windows.h>
 
-#include <mutex>
+#include <shared_mutex>
 
 namespace korvan::link {
 
@@ -31,7 +33,7 @@ public:
     PortUse();
 
 private:
-    std::lock_guard<std::mutex> lock_;
+    std::shared_lock<std::shared_mutex> lock_;
 };
 
 // Reads the state a port was found with; false with GetLastError set.

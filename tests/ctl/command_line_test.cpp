@@ -1,5 +1,6 @@
 // The command line alone: what each list of words means, and which are refused.
 #include "ctl/command_line.h"
+#include "ctl/report_format.h"
 
 #include <gtest/gtest.h>
 
@@ -184,21 +185,24 @@ TEST(KorvanctlCommandLine, ReadsHowLongToWaitForABusyPort)
     }
 }
 
-// A word quoted back in a message reaches the terminal as text only: one
-// holding control characters is quoted as a shell reads it back.
-TEST(KorvanctlCommandLine, QuotesEveryWordItEchoesAsAShellReadsItBack)
+// A word quoted back in a message reaches the terminal as text only: in the
+// form a user of the system reads names in (on POSIX, quoted as a shell reads
+// it back), whatever control characters it holds.
+TEST(KorvanctlCommandLine, QuotesEveryWordItEchoesAsNamesArePrinted)
 {
     const std::pair<Words, std::string_view> cases[] {
-        { { "on", "\x1b[2Jpin1" }, "$'\\033[2Jpin1'" },
-        { { "set", "1\n2" }, "$'1\\n2'" },
-        { { "status", "it's" }, "$'it\\'s'" },
-        { { "--wait", "\r9", "status" }, "$'\\r9'" },
-        { { "--js\x07n", "status" }, "$'--js\\an'" },
+        { { "on", "\x1b[2Jpin1" }, "\x1b[2Jpin1" },
+        { { "set", "1\n2" }, "1\n2" },
+        { { "status", "it's" }, "it's" },
+        { { "--wait", "\r9", "status" }, "\r9" },
+        { { "--js\x07n", "status" }, "--js\x07n" },
         { { "st\x9b"
             "atus" },
-          "$'st\\233atus'" },
+          "st\x9b"
+          "atus" },
     };
-    for (const auto& [words, shown] : cases) {
+    for (const auto& [words, echoed] : cases) {
+        const std::string shown = printableName(echoed);
         SCOPED_TRACE(testing::PrintToString(words));
         const auto parsed = parseCommandLine(words);
         ASSERT_TRUE(std::holds_alternative<UsageError>(parsed));

@@ -42,8 +42,8 @@ TEST(KorvanctlReportFormat, ANameIsOneLineOfText)
     const ListedCandidate listed[] { { { Variant::Bridge, forged },
                                        ProbeOutcome { std::nullopt, forged + ": gone" } } };
     EXPECT_EQ(formatCandidates(listed, false),
-              "bridge COM5<U+000A>firmware 0xffff<U+000A>mask 0xff  error: COM5<U+000A>firmware 0xffff<U+000A>mask "
-              "0xff: gone\n");
+              "bridge COM5<U+000A>firmware 0xffff<U+000A>mask 0xff  serial -  usb -  error: COM5<U+000A>firmware "
+              "0xffff<U+000A>mask 0xff: gone\n");
 }
 
 } // namespace

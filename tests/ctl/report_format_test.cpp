@@ -51,8 +51,8 @@ TEST(KorvanctlReportFormat, StateAsJson)
 struct ListCase {
     const char* name;
     std::vector<ListedCandidate> candidates;
-    const char* text;
-    const char* json;
+    std::string text;
+    std::string json;
 };
 
 TEST(KorvanctlReportFormat, Candidates)
@@ -72,9 +72,11 @@ TEST(KorvanctlReportFormat, Candidates)
             { { Variant::Bridge, "/dev/ttyUSB1", "B\n2" }, ProbeOutcome { std::nullopt, "no answer" } },
             { { Variant::Hub, "/dev/ttyACM0", {}, "1-1.1" }, ProbeOutcome { 0x3001, {} } } },
           "bridge /dev/ttyUSB0  serial -  usb -  firmware 0x0105 (KORVAN v1.0-v1.4 SWITCHDESK)  lines pin15\n"
-          "bridge /dev/ttyUSB1  serial $'B\\n2'  usb -  error: no answer\n"
-          "hub    /dev/ttyACM0  serial -  usb 1-1.1  firmware 0x3001 (KORVAN SWITCHDESK)  lines "
-          "pin15,kline,pin1,pin9,ddl-tx,ddl-clk\n",
+          "bridge /dev/ttyUSB1  serial "
+              + printableName("B\n2")
+              + "  usb -  error: no answer\n"
+                "hub    /dev/ttyACM0  serial -  usb 1-1.1  firmware 0x3001 (KORVAN SWITCHDESK)  lines "
+                "pin15,kline,pin1,pin9,ddl-tx,ddl-clk\n",
           R"([{"variant": "bridge", "port": "/dev/ttyUSB0", "serial": null, "location": null, "firmware": "0x0105", )"
           R"("generation": "KORVAN v1.0-v1.4 SWITCHDESK"}, )"
           R"({"variant": "bridge", "port": "/dev/ttyUSB1", "serial": "B\u000a2", "location": null, "error": "no answer"}, )"

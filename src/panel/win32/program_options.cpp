@@ -64,8 +64,8 @@ ProgramOptions parseProgramOptions(std::span<const std::string> words)
             options.port = words[++i];
         } else if (argument.starts_with(PortPrefix) && argument.size() > PortPrefix.size()) {
             options.port = std::string(argument.substr(PortPrefix.size()));
-        } else if (argument == "--adapter" && i + 1 < argc) {
-            options.adapter = argv[++i];
+        } else if (argument == "--adapter" && i + 1 < words.size()) {
+            options.adapter = words[++i];
         } else if (argument.starts_with(AdapterPrefix) && argument.size() > AdapterPrefix.size()) {
             options.adapter = std::string(argument.substr(AdapterPrefix.size()));
         } else {

@@ -65,7 +65,7 @@ for _ in $(seq 100); do [ -e "$ready" ] || ! kill -0 "$stand_in_pid" 2>/dev/null
 if [ -e "$ready" ]; then
   raw korvanctl list
   check "list names a registry PortName in other scripts as it is stored, in UTF-8" \
-    eval 'status_is 0 && grep -q "^bridge *$port"$'"'"'\r$'"'"' "$work/out"'
+    eval 'status_is 0 && grep -q "^bridge *$port  serial KTEXT01  .*"$'"'"'\r$'"'"' "$work/out"'
   raw korvanctl --json list
   check "list --json gives it as UTF-8 too, not as escapes" \
     eval 'status_is 0 && grep -q "\"port\": \"$port\"" "$work/out"'
