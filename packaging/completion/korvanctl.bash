@@ -1,8 +1,9 @@
 # bash completion for korvanctl.
 #
-# Completes the command, the options, the line names after on and off, and
-# after --port the ports korvanctl itself lists as adapter candidates (falling
-# back to file names, for a port discovery does not list). The words before the
+# Completes the command, the options, the line names after on and off, the kinds
+# of selector after --adapter, and after --port the ports korvanctl itself lists
+# as adapter candidates (falling back to file names, for a port discovery does
+# not list). The words before the
 # cursor are scanned once to find the command, so options may stand anywhere.
 
 _korvanctl_ports()
@@ -17,7 +18,7 @@ _korvanctl()
 {
     local cur=${COMP_WORDS[COMP_CWORD]}
     local prev=${COMP_WORDS[COMP_CWORD - 1]}
-    local options='--port --wait --probe --json --help --version'
+    local options='--port --adapter --wait --probe --json --help --version'
     local lines='pin15 kline pin1 pin9 ddl-tx ddl-clk'
     COMPREPLY=()
 
@@ -30,6 +31,12 @@ _korvanctl()
     fi
     # Seconds are the user's to type.
     if [[ $prev == --wait || ($prev == = && ${COMP_WORDS[COMP_CWORD - 2]} == --wait) || ($cur == = && $prev == --wait) ]]; then
+        return 0
+    fi
+    # A selector starts with the kind of identity it names; the rest is what list printed.
+    if [[ $prev == --adapter ]]; then
+        COMPREPLY=($(compgen -W 'serial: usb: port:' -- "$cur"))
+        compopt -o nospace 2>/dev/null
         return 0
     fi
     if [[ $prev == --port ]]; then
@@ -45,7 +52,7 @@ _korvanctl()
     local command= i
     for ((i = 1; i < COMP_CWORD; i++)); do
         case ${COMP_WORDS[i]} in
-        --port | --wait) ((i++)) ;;
+        --port | --adapter | --wait) ((i++)) ;;
         =) ;;
         -*) ;;
         *)

@@ -51,6 +51,8 @@ expect 'set status' korvanctl s
 expect '--json' korvanctl status --j
 expect '--port --probe' korvanctl list --p
 expect '--wait' korvanctl status --w
+expect 'port: serial: usb:' korvanctl --adapter ''
+expect 'pin1 pin15 pin9' korvanctl --adapter serial:A1 on p
 expect '' korvanctl --wait ''
 expect 'pin1 pin15 pin9' korvanctl --wait 2 on p
 expect 'pin1 pin15 pin9' korvanctl --port /dev/pts/3 on p
