@@ -1,6 +1,7 @@
 // What the benchmarks weighed against the POSIX floor share: the floor as a
-// Google Benchmark function, and a console reporter that keeps each
-// benchmark's median real time so the program can print ratios to it.
+// Google Benchmark function, a console reporter that keeps each benchmark's
+// median real time, and one run of a measured cycle beside the floor, many
+// short repetitions in random order, whose medians give the ratio.
 #pragma once
 
 #include "posix_floor.h"
@@ -11,6 +12,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,5 +49,43 @@ public:
 
     std::map<std::string, double> medians;
 };
+
+// Initialises Google Benchmark with its arguments, interleaving by default (a
+// flag given on the command line still wins); false on an unknown argument.
+inline bool initialiseInterleaved(int argc, char** argv)
+{
+    std::vector<char*> args { argv[0], const_cast<char*>("--benchmark_enable_random_interleaving=true") };
+    args.insert(args.end(), argv + 1, argv + argc);
+    int argCount = static_cast<int>(args.size());
+    benchmark::Initialize(&argCount, args.data());
+    return !benchmark::ReportUnrecognizedArguments(argCount, args.data());
+}
+
+// Runs measured (a benchmark function taking the port) beside the floor on
+// port, and gives measured's median real time over the floor's; none when
+// either failed.
+template <typename Measured>
+std::optional<double> medianOverFloor(const char* name, Measured measured, const std::string& port,
+                                      std::uint8_t switchedBit)
+{
+    constexpr int Repetitions = 60;
+    constexpr double SecondsPerRepetition = 0.03;
+    for (auto* registered : { benchmark::RegisterBenchmark(name, measured, port),
+                              benchmark::RegisterBenchmark("bare_posix_floor", barePosixFloor, port, switchedBit) }) {
+        registered->UseRealTime()
+            ->Repetitions(Repetitions)
+            ->MinTime(SecondsPerRepetition)
+            ->ReportAggregatesOnly(true)
+            ->Unit(benchmark::kMicrosecond);
+    }
+    MedianKeeper reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    const auto cycle = reporter.medians.find(name);
+    const auto floor = reporter.medians.find("bare_posix_floor");
+    if (cycle == reporter.medians.end() || floor == reporter.medians.end() || floor->second <= 0)
+        return std::nullopt;
+    return cycle->second / floor->second;
+}
 
 } // namespace korvan::bench

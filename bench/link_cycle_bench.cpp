@@ -21,23 +21,18 @@
 
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
-#include <map>
+#include <optional>
 #include <string>
-#include <vector>
 
 namespace {
 
 using namespace korvan;
 
 constexpr std::uint8_t SwitchedBit = 0x08;
-constexpr int Repetitions = 60;
-constexpr double SecondsPerRepetition = 0.03;
 
 void switchingCycle(benchmark::State& state, const std::string& port)
 {
@@ -82,38 +77,18 @@ void measureSilentIdentification()
 
 int main(int argc, char** argv)
 {
-    // Interleaving is the default here; a flag given on the command line still wins.
-    std::vector<char*> args { argv[0], const_cast<char*>("--benchmark_enable_random_interleaving=true") };
-    args.insert(args.end(), argv + 1, argv + argc);
-    int argCount = static_cast<int>(args.size());
-    benchmark::Initialize(&argCount, args.data());
-    if (benchmark::ReportUnrecognizedArguments(argCount, args.data()))
+    if (!bench::initialiseInterleaved(argc, argv))
         return 1;
-
     const sim::SimulatedAdapter adapter({ .firmware = 0x2000, .mask = 0x00 });
-    const std::string& port = adapter.slavePath();
-    for (auto* registered :
-         { benchmark::RegisterBenchmark("switching_cycle", switchingCycle, port),
-           benchmark::RegisterBenchmark("bare_posix_floor", bench::barePosixFloor, port, SwitchedBit) }) {
-        registered->UseRealTime()
-            ->Repetitions(Repetitions)
-            ->MinTime(SecondsPerRepetition)
-            ->ReportAggregatesOnly(true)
-            ->Unit(benchmark::kMicrosecond);
-    }
-
-    bench::MedianKeeper reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    const std::optional<double> ratio
+        = bench::medianOverFloor("switching_cycle", switchingCycle, adapter.slavePath(), SwitchedBit);
     std::fflush(stdout);
 
     measureSilentIdentification();
-    const auto cycle = reporter.medians.find("switching_cycle");
-    const auto floor = reporter.medians.find("bare_posix_floor");
-    if (cycle == reporter.medians.end() || floor == reporter.medians.end() || floor->second <= 0) {
+    if (!ratio) {
         std::printf("cycle_vs_floor: unavailable\n");
         return 1;
     }
-    std::printf("cycle_vs_floor: %.2f\n", cycle->second / floor->second);
+    std::printf("cycle_vs_floor: %.2f\n", *ratio);
     return 0;
 }

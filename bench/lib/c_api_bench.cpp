@@ -10,17 +10,11 @@
 
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
 #include <cstdio>
-#include <map>
+#include <optional>
 #include <string>
-#include <vector>
 
 namespace {
-
-constexpr int Repetitions = 60;
-constexpr double SecondsPerRepetition = 0.03;
 
 void cApiCycle(benchmark::State& state, const std::string& port)
 {
@@ -41,34 +35,15 @@ void cApiCycle(benchmark::State& state, const std::string& port)
 
 int main(int argc, char** argv)
 {
-    std::vector<char*> args { argv[0], const_cast<char*>("--benchmark_enable_random_interleaving=true") };
-    args.insert(args.end(), argv + 1, argv + argc);
-    int argCount = static_cast<int>(args.size());
-    benchmark::Initialize(&argCount, args.data());
-    if (benchmark::ReportUnrecognizedArguments(argCount, args.data()))
+    if (!korvan::bench::initialiseInterleaved(argc, argv))
         return 1;
-
     const korvan::sim::SimulatedAdapter adapter({ .firmware = 0x2000, .mask = 0x00 });
-    const std::string& port = adapter.slavePath();
-    for (auto* registered :
-         { benchmark::RegisterBenchmark("c_api_cycle", cApiCycle, port),
-           benchmark::RegisterBenchmark("bare_posix_floor", korvan::bench::barePosixFloor, port, KORVAN_PIN1) }) {
-        registered->UseRealTime()
-            ->Repetitions(Repetitions)
-            ->MinTime(SecondsPerRepetition)
-            ->ReportAggregatesOnly(true)
-            ->Unit(benchmark::kMicrosecond);
-    }
-
-    korvan::bench::MedianKeeper reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    const auto api = reporter.medians.find("c_api_cycle");
-    const auto floor = reporter.medians.find("bare_posix_floor");
-    if (api == reporter.medians.end() || floor == reporter.medians.end() || floor->second <= 0) {
+    const std::optional<double> ratio
+        = korvan::bench::medianOverFloor("c_api_cycle", cApiCycle, adapter.slavePath(), KORVAN_PIN1);
+    if (!ratio) {
         std::printf("c_api_vs_floor: unavailable\n");
         return 1;
     }
-    std::printf("c_api_vs_floor: %.2f\n", api->second / floor->second);
+    std::printf("c_api_vs_floor: %.2f\n", *ratio);
     return 0;
 }
