@@ -67,13 +67,7 @@ if command -v cmake >/dev/null && command -v ninja >/dev/null; then
     echo "find_package(korvan) builds and links both programs"
 fi
 
-python=""
-for candidate in python3 /usr/bin/python3; do
-    if command -v "$candidate" >/dev/null && "$candidate" -c 'import pytest' 2>/dev/null; then
-        python=$candidate
-        break
-    fi
-done
+source "$(dirname "$0")/../support/python_with_pytest.sh"
 if [ -n "$python" ]; then
     dist_packages=$(find "$root" -type d -name dist-packages -print -quit)
     help=$(cd "$work" && PYTHONPATH=$dist_packages "$python" -m pytest --help </dev/null)

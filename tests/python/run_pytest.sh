@@ -8,13 +8,7 @@
 set -euo pipefail
 library=$1 korvan_sim=$2 python_dir=$3 test_dir=$4
 
-python=""
-for candidate in python3 /usr/bin/python3; do
-    if command -v "$candidate" >/dev/null && "$candidate" -c 'import pytest' 2>/dev/null; then
-        python=$candidate
-        break
-    fi
-done
+source "$(dirname "$0")/../support/python_with_pytest.sh"
 [ -n "$python" ] || { echo "SKIPPED: no python3 with pytest (apt-get install python3-pytest)"; exit 77; }
 
 work=$(mktemp -d)
