@@ -1,26 +1,17 @@
 #include "ctl/command_line.h"
 
 #include "core/adapter_lines.h"
+#include "core/line_names.h"
 #include "core/number_word.h"
 #include "ctl/help_switch.h"
 #include "ctl/report_format.h"
 
 #include <algorithm>
-#include <array>
 #include <vector>
 
 namespace korvan::ctl {
 
 namespace {
-
-// The pictures print the K-line as "K-LINE TX"; a shell word has no blank, so
-// it is typed with a hyphen or without its "TX". The other lines' printed
-// names ("DDL-TX", "PIN1") are their own names in capitals.
-constexpr std::array<LineAlias, 3> aliasTable { {
-    { "k-line", "kline" },
-    { "k-line-tx", "kline" },
-    { "kline-tx", "kline" },
-} };
 
 // 'word', or $'...' for a word holding anything a terminal would act on.
 std::string quoted(std::string_view word)
@@ -30,12 +21,6 @@ std::string quoted(std::string_view word)
 }
 
 char lowerCase(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool sameWord(std::string_view a, std::string_view b)
-{
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                      [](char x, char y) { return lowerCase(x) == lowerCase(y); });
-}
 
 // Edits from one word to the other, a swap of two neighbours counting as one
 // edit (optimal string alignment); letter case ignored.
@@ -118,28 +103,6 @@ std::string joinedWords(std::span<const Entry> entries, std::string_view Entry::
 
 } // namespace
 
-std::span<const LineAlias> lineAliases() { return aliasTable; }
-
-std::optional<std::uint8_t> lineBitByName(std::string_view word)
-{
-    for (const LineAlias& alias : aliasTable) {
-        if (sameWord(word, alias.alias))
-            word = alias.name;
-    }
-    for (const core::AdapterLine& line : core::AdapterLines) {
-        if (sameWord(word, line.name))
-            return line.bit;
-    }
-    if (word.size() == 1 && word[0] >= '0' && word[0] <= '7') {
-        const auto bit = static_cast<std::uint8_t>(1u << (word[0] - '0'));
-        const bool isLine = std::any_of(core::AdapterLines.begin(), core::AdapterLines.end(),
-                                        [bit](const core::AdapterLine& line) { return line.bit == bit; });
-        if (isLine)
-            return bit;
-    }
-    return std::nullopt;
-}
-
 std::optional<std::uint8_t> parseMask(std::string_view word)
 {
     const auto value = core::parseNumberWord(word, 0xFF);
@@ -214,7 +177,7 @@ UsageError unknownLine(std::string_view word)
     std::vector<Spelling> spellings;
     for (const core::AdapterLine& line : core::AdapterLines)
         spellings.push_back({ line.name, line.name });
-    for (const LineAlias& alias : aliasTable)
+    for (const core::LineAlias& alias : core::lineAliases())
         spellings.push_back({ alias.alias, alias.name });
     return unknownWord("line", word, spellings,
                        "Lines: " + joinedWords<core::AdapterLine>(core::AdapterLines, &core::AdapterLine::name)
@@ -267,7 +230,7 @@ std::variant<Invocation, UsageError> takeOperands(Invocation invocation, std::sp
     if (arguments.empty())
         return UsageError { "'" + word + "' needs at least one LINE" };
     for (std::string_view argument : arguments) {
-        const auto bit = lineBitByName(argument);
+        const auto bit = core::lineBitByName(argument);
         if (!bit)
             return unknownLine(argument);
         invocation.change.value |= *bit;

@@ -44,17 +44,6 @@ struct UsageError {
 // The words after the program name.
 [[nodiscard]] std::variant<Invocation, UsageError> parseCommandLine(std::span<const std::string_view> words);
 
-// A line by its name, an alias or its bit number (0 for the lowest bit), as
-// its bit. Letter case does not count.
-[[nodiscard]] std::optional<std::uint8_t> lineBitByName(std::string_view word);
-
-// Other words for a line, as the pictures print it.
-struct LineAlias {
-    std::string_view alias;
-    std::string_view name; // the line's own name
-};
-std::span<const LineAlias> lineAliases();
-
 // 0x00 to 0xFF: hex after 0x or 0X, else decimal; nothing else.
 [[nodiscard]] std::optional<std::uint8_t> parseMask(std::string_view word);
 

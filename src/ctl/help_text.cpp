@@ -1,6 +1,7 @@
 #include "ctl/help_text.h"
 
 #include "core/adapter_lines.h"
+#include "core/line_names.h"
 #include "ctl/command_line.h"
 #include "ctl/help_port_name.h"
 #include "ctl/help_switch.h"
@@ -26,7 +27,7 @@ std::string padded(std::string_view text, std::size_t width)
 std::string otherNames(std::string_view name)
 {
     std::vector<std::string_view> aliases;
-    for (const LineAlias& alias : lineAliases()) {
+    for (const core::LineAlias& alias : core::lineAliases()) {
         if (alias.name == name)
             aliases.push_back(alias.alias);
     }
