@@ -1,6 +1,7 @@
 #include "serve/http_server.h"
 
 #include "serve/api_error.h"
+#include "serve/http_messages.h"
 #include "serve/listen_socket.h"
 
 #include <boost/asio/signal_set.hpp>
@@ -34,52 +35,6 @@ struct AdapterQueue {
     Strand strand;
     std::atomic<std::size_t> waiting { 0 };
 };
-
-std::string headerOf(const http::request<http::string_body>& message, http::field field)
-{
-    const auto found = message.find(field);
-    return found == message.end() ? std::string {} : std::string(found->value());
-}
-
-HttpRequest requestOf(http::request<http::string_body>& message)
-{
-    HttpRequest request;
-    request.method = std::string(message.method_string());
-    request.target = std::string(message.target());
-    request.host = headerOf(message, http::field::host);
-    request.origin = headerOf(message, http::field::origin);
-    request.authorization = headerOf(message, http::field::authorization);
-    request.contentType = headerOf(message, http::field::content_type);
-    const auto lease = message.find("Korvan-Lease");
-    request.lease = lease == message.end() ? std::string {} : std::string(lease->value());
-    request.body = std::move(message.body());
-    return request;
-}
-
-// Headers every answer carries: the page runs only its own files, in no
-// other site's frame, and nothing is guessed from content.
-void setCommonHeaders(http::response_header<>& header)
-{
-    header.set(http::field::server, "korvan-serve");
-    header.set("X-Content-Type-Options", "nosniff");
-    header.set("Content-Security-Policy", "default-src 'self'; frame-ancestors 'none'; base-uri 'none'");
-    header.set("Referrer-Policy", "no-referrer");
-}
-
-http::response<http::string_body> messageOf(HttpResponse response, unsigned version, bool keepAlive)
-{
-    http::response<http::string_body> message { static_cast<http::status>(response.status), version };
-    setCommonHeaders(message.base());
-    message.set(http::field::content_type, response.contentType);
-    if (response.contentType == "application/json")
-        message.set(http::field::cache_control, "no-store");
-    for (const auto& [name, value] : response.headers)
-        message.set(name, value);
-    message.body() = std::move(response.body);
-    message.keep_alive(keepAlive);
-    message.prepare_payload();
-    return message;
-}
 
 } // namespace
 
@@ -141,8 +96,7 @@ private:
     void readRequest()
     {
         parser_.emplace();
-        parser_->header_limit(static_cast<std::uint32_t>(state_.limits.headerBytes));
-        parser_->body_limit(state_.limits.bodyBytes);
+        limitRequest(*parser_, state_.limits.headerBytes, state_.limits.bodyBytes);
         stream_.expires_after(state_.limits.requestTime);
         http::async_read(stream_, buffer_, *parser_,
                          [self = shared_from_this()](beast::error_code error, std::size_t) { self->onRequest(error); });
@@ -150,13 +104,11 @@ private:
 
     void onRequest(beast::error_code error)
     {
-        if (error == http::error::body_limit || error == http::error::header_limit)
-            return writeAnswer(errorResponse(ErrorKind::TooLarge, "the request is too large"), 11, false);
-        const bool closed = error == http::error::end_of_stream || error == http::error::partial_message;
-        if (error && !closed && error.category() == http::make_error_code(http::error::bad_method).category())
-            return writeAnswer(errorResponse(ErrorKind::Usage, "not an HTTP request: " + error.message()), 11, false);
-        if (error)
+        if (error) {
+            if (auto answer = answerToUnreadable(error))
+                return writeAnswer(std::move(*answer), 11, false);
             return close(); // closed, or too slow
+        }
 
         auto& message = parser_->get();
         const unsigned version = message.version();
@@ -265,7 +217,7 @@ private:
     beast::tcp_stream stream_;
     State& state_;
     beast::flat_buffer buffer_;
-    std::optional<http::request_parser<http::string_body>> parser_;
+    std::optional<RequestParser> parser_;
     std::shared_ptr<EventSubscription> subscription_;
 };
 
