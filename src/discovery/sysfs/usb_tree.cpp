@@ -116,6 +116,12 @@ UsbTree readUsbTree(const fs::path& sysRoot)
     }
 
     for (const auto& entry : folderEntries(sysRoot / "class/tty")) {
+        // Most ttys are consoles and pseudo-terminals with no device behind
+        // them: one look spares resolving their paths piece by piece, which
+        // a service that reads the tree on every request would pay each time.
+        std::error_code ec;
+        if (!fs::exists(entry / "device", ec))
+            continue;
         const auto ttyDevice = resolve(entry / "device");
         if (!ttyDevice)
             continue;
