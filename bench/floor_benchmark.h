@@ -1,6 +1,6 @@
-// What the benchmarks weighed against the POSIX floor share: the floor as a
+// What the benchmarks weighed against a floor share: the POSIX floor as a
 // Google Benchmark function, a console reporter that keeps each benchmark's
-// median real time, and one run of a measured cycle beside the floor, many
+// median real time, and one run of a measured cycle beside its floor, many
 // short repetitions in random order, whose medians give the ratio.
 #pragma once
 
@@ -61,17 +61,15 @@ inline bool initialiseInterleaved(int argc, char** argv)
     return !benchmark::ReportUnrecognizedArguments(argCount, args.data());
 }
 
-// Runs measured (a benchmark function taking the port) beside the floor on
-// port, and gives measured's median real time over the floor's; none when
-// either failed.
-template <typename Measured>
-std::optional<double> medianOverFloor(const char* name, Measured measured, const std::string& port,
-                                      std::uint8_t switchedBit)
+// Runs measured beside floor (each a callable taking a benchmark::State),
+// and gives measured's median real time over floor's; none when either failed.
+template <typename Measured, typename Floor>
+std::optional<double> medianRatio(const char* name, Measured measured, const char* floorName, Floor floor)
 {
     constexpr int Repetitions = 60;
     constexpr double SecondsPerRepetition = 0.03;
-    for (auto* registered : { benchmark::RegisterBenchmark(name, measured, port),
-                              benchmark::RegisterBenchmark("bare_posix_floor", barePosixFloor, port, switchedBit) }) {
+    for (auto* registered :
+         { benchmark::RegisterBenchmark(name, measured), benchmark::RegisterBenchmark(floorName, floor) }) {
         registered->UseRealTime()
             ->Repetitions(Repetitions)
             ->MinTime(SecondsPerRepetition)
@@ -82,10 +80,21 @@ std::optional<double> medianOverFloor(const char* name, Measured measured, const
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     const auto cycle = reporter.medians.find(name);
-    const auto floor = reporter.medians.find("bare_posix_floor");
-    if (cycle == reporter.medians.end() || floor == reporter.medians.end() || floor->second <= 0)
+    const auto floorTime = reporter.medians.find(floorName);
+    if (cycle == reporter.medians.end() || floorTime == reporter.medians.end() || floorTime->second <= 0)
         return std::nullopt;
-    return cycle->second / floor->second;
+    return cycle->second / floorTime->second;
+}
+
+// Runs measured (a benchmark function taking the port) beside the POSIX
+// floor on port; the ratio of their medians as medianRatio gives it.
+template <typename Measured>
+std::optional<double> medianOverFloor(const char* name, Measured measured, const std::string& port,
+                                      std::uint8_t switchedBit)
+{
+    return medianRatio(
+        name, [measured, port](benchmark::State& state) { measured(state, port); }, "bare_posix_floor",
+        [port, switchedBit](benchmark::State& state) { barePosixFloor(state, port, switchedBit); });
 }
 
 } // namespace korvan::bench

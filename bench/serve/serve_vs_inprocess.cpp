@@ -1,0 +1,84 @@
+// What a switch through korvan-serve costs, beside the same switch made in
+// this process.
+//
+// Both make the service's cycle on one simulated adapter: open the port,
+// identify, read the line state, write, read back, close. In process that is
+// the core called directly, as korvanctl does; through the service it is a
+// POST on one kept-alive HTTP connection to a service on loopback, which
+// adds the request's parsing and routing, the look-up of the adapter among
+// the system's devices, the hop to the adapter's queue and back, and the
+// answer's JSON. Both alternate one line on and off; repetitions are many,
+// short and interleaved, and the medians are compared.
+#include "core/identification.h"
+#include "core/switch_cycle.h"
+#include "floor_benchmark.h"
+#include "served_desk.h"
+#include "sim/simulated_adapter.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <optional>
+#include <string>
+
+namespace {
+
+using namespace korvan;
+
+constexpr std::uint8_t SwitchedBit = 0x08;
+constexpr std::string_view SwitchedLine = "pin1";
+
+void servedSwitch(benchmark::State& state, std::uint16_t servicePort, const std::string& id)
+{
+    bench::DeskClient client(servicePort);
+    bool on = true;
+    for (auto _ : state) {
+        const bench::DeskClient::Answer answer = client.switchLine(id, SwitchedLine, on);
+        if (bench::reportedLine(answer, SwitchedLine) != on) {
+            state.SkipWithError("the switch through the service failed");
+            break;
+        }
+        on = !on;
+    }
+}
+
+void inProcessSwitch(benchmark::State& state, const std::string& port)
+{
+    link::AdapterLink adapterLink;
+    bool on = true;
+    for (auto _ : state) {
+        const core::Identification identified = core::identifyOnPort(port, adapterLink, core::AfterProbe::KeepOpen);
+        std::optional<std::uint8_t> after;
+        if (identified.result == link::ResultCode::LinkOk && identified.lineState) {
+            after = core::switchFromState(adapterLink, *identified.lineState, [on](std::uint8_t current) {
+                        return std::optional(core::switchedMask(current, on, SwitchedBit));
+                    }).after;
+        }
+        adapterLink.CloseCOMP();
+        if (!after || ((*after & SwitchedBit) != 0) != on) {
+            state.SkipWithError("the switch in process failed");
+            break;
+        }
+        on = !on;
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (!bench::initialiseInterleaved(argc, argv))
+        return 1;
+    const sim::SimulatedAdapter adapter({ .firmware = 0x2000, .mask = 0x00 });
+    const bench::ServedDesk desk({ adapter.slavePath() });
+    const std::string id = bench::ServedDesk::idOf(adapter.slavePath());
+    const std::optional<double> ratio = bench::medianRatio(
+        "served_switch", [&](benchmark::State& state) { servedSwitch(state, desk.port(), id); }, "in_process_switch",
+        [&](benchmark::State& state) { inProcessSwitch(state, adapter.slavePath()); });
+    if (!ratio) {
+        std::printf("serve_vs_inprocess: unavailable\n");
+        return 1;
+    }
+    std::printf("serve_vs_inprocess: %.2f\n", *ratio);
+    return 0;
+}
