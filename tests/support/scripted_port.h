@@ -39,6 +39,8 @@ public:
 
     SerialSettings settings { .BaudRate = 9600, .ByteSize = 7, .Parity = 2, .StopBits = 2, .Flags = 0x3011 };
     std::size_t reads = 0;
+    // The name the port was last opened by.
+    std::string openedAs;
 
     void reply(std::initializer_list<std::uint8_t> bytes)
     {
@@ -47,8 +49,9 @@ public:
     // Lets the next reads run out, as a slow adapter would.
     void silence(int reads) { incoming.insert(incoming.end(), reads, Silence); }
 
-    bool open(const std::string&) override
+    bool open(const std::string& name) override
     {
+        openedAs = name;
         if (opensRefusedAsBusy > 0) {
             --opensRefusedAsBusy;
             calls.push_back("open");
