@@ -278,6 +278,11 @@ void HttpServer::run(DeskApi& api)
     });
     state_->accept();
     state_->io.run();
+    // The API may end as soon as this returns (korvan-serve's main destroys
+    // it before the server), so no work of its may run past here: work not
+    // begun is dropped, and work running ends its exchange first.
+    state_->workers.stop();
+    state_->workers.join();
 }
 
 void HttpServer::stop()

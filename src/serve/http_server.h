@@ -55,7 +55,9 @@ public:
     std::function<void(std::string_view, const std::string&)> publisher();
     std::uint16_t port() const;
 
-    // Serves until stop() or SIGINT/SIGTERM; stop() may be called from any thread.
+    // Serves until stop() or SIGINT/SIGTERM; stop() may be called from any
+    // thread. Returns once no work for api runs any more: api may then go.
+    // Runs once.
     void run(DeskApi& api);
     void stop();
 
