@@ -3,6 +3,7 @@
 #include <charconv>
 #include <fstream>
 #include <map>
+#include <set>
 
 namespace korvan::discovery::sysfs {
 namespace fs = std::filesystem;
@@ -115,12 +116,16 @@ UsbTree readUsbTree(const fs::path& sysRoot)
         tree.devices.push_back(std::move(*device));
     }
 
+    // Most ttys are consoles and pseudo-terminals, virtual devices with no
+    // device behind them, all listed in one folder: passing them over by name
+    // spares resolving their paths piece by piece, which a service that reads
+    // the tree on every request would pay each time.
+    std::set<std::string> virtualTtys;
+    for (const auto& entry : folderEntries(sysRoot / "devices/virtual/tty"))
+        virtualTtys.insert(entry.filename().string());
     for (const auto& entry : folderEntries(sysRoot / "class/tty")) {
-        // Most ttys are consoles and pseudo-terminals with no device behind
-        // them: one look spares resolving their paths piece by piece, which
-        // a service that reads the tree on every request would pay each time.
         std::error_code ec;
-        if (!fs::exists(entry / "device", ec))
+        if (virtualTtys.contains(entry.filename().string()) || !fs::exists(entry / "device", ec))
             continue;
         const auto ttyDevice = resolve(entry / "device");
         if (!ttyDevice)
