@@ -16,6 +16,8 @@ test_packages=(
   scdoc dpkg-dev file lintian appstream desktop-file-utils
   clang-format-14
   python3-pytest
+  # systemd-analyze, which checks the korvan-serve unit
+  systemd
 )
 
 # Only scripts/fuzz needs these: clang with libFuzzer and its sanitizers.
