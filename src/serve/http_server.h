@@ -1,0 +1,68 @@
+// The HTTP transport of the service, on Boost.Beast: no HTTP parsing of our own.
+//
+// One thread runs every connection's I/O, each connection a session; the
+// adapters' work runs on a small pool, each adapter's in its own strand, so
+// the requests for one adapter are queued in arrival order and never run at
+// once, while two adapters are served side by side. The I/O thread never
+// waits for a port.
+//
+// Limits keep a slow or hostile client from holding the service: a whole
+// request (headers and body) must arrive within the request time, headers
+// and body are bounded in size, an idle kept-alive connection is closed, the
+// number of connections is bounded, and so is the number of requests waiting
+// for one adapter (more are answered 503 at once). A client that stops
+// reading its answer or its event stream is dropped after the write time.
+#pragma once
+
+#include "serve/desk_api.h"
+#include "serve/event_hub.h"
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace korvan::serve {
+
+struct ServerLimits {
+    std::chrono::milliseconds requestTime {
+        10'000
+    }; // the whole request, and the wait for one on a kept-alive connection
+    std::chrono::milliseconds writeTime { 10'000 };
+    std::chrono::milliseconds eventHeartbeat { 15'000 };
+    std::size_t headerBytes = 8 * 1024;
+    std::size_t bodyBytes = 16 * 1024;
+    std::size_t connections = 256;
+    std::size_t waitingPerAdapter = 64;
+    std::size_t workers = 4;
+};
+
+class HttpServer {
+public:
+    // Binds and listens at once; throws boost::system::system_error when the
+    // address cannot be had. The API's events are published to this
+    // server's subscribers (see publisher()).
+    HttpServer(const std::string& address, std::uint16_t port, ServerLimits limits = {});
+    ~HttpServer();
+    HttpServer(const HttpServer&) = delete;
+    HttpServer& operator=(const HttpServer&) = delete;
+
+    // What the API publishes with, for DeskEnvironment::publish.
+    std::function<void(std::string_view, const std::string&)> publisher();
+    std::uint16_t port() const;
+
+    // Serves until stop() or SIGINT/SIGTERM; stop() may be called from any thread.
+    void run(DeskApi& api);
+    void stop();
+
+    struct State;
+
+private:
+    std::unique_ptr<State> state_;
+};
+
+} // namespace korvan::serve
