@@ -17,8 +17,9 @@ test_packages=(
   scdoc dpkg-dev file lintian appstream desktop-file-utils
   clang-format-14
   python3-pytest
-  # systemd-analyze, which checks the korvan-serve unit
-  systemd
+  # systemd-analyze, which checks the korvan-serve unit, and strace, which
+  # lists the system calls the service makes for the unit's filter
+  systemd strace
 )
 
 # Only scripts/fuzz needs these: clang with libFuzzer and its sanitizers.
