@@ -91,15 +91,17 @@ struct HttpServer::State {
     }
 
     ServerLimits limits;
-    asio::io_context io { 1 };
-    tcp::acceptor acceptor { io };
-    asio::steady_timer acceptPause { io };
-    asio::thread_pool workers;
+    // What sessions use outlives the I/O context, whose end destroys the
+    // sessions still waiting in it.
     EventHub events;
     std::mutex queuesMutex;
     std::map<std::string, std::shared_ptr<AdapterQueue>> queues;
     std::atomic<std::size_t> connections { 0 };
     DeskApi* api = nullptr;
+    asio::io_context io { 1 };
+    tcp::acceptor acceptor { io };
+    asio::steady_timer acceptPause { io };
+    asio::thread_pool workers;
 
     std::shared_ptr<AdapterQueue> queueFor(const std::string& id)
     {
