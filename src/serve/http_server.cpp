@@ -92,16 +92,17 @@ struct HttpServer::State {
 
     ServerLimits limits;
     // What sessions use outlives the I/O context, whose end destroys the
-    // sessions still waiting in it.
+    // sessions still waiting in it; the adapters' strands go before the pool
+    // they run on.
     EventHub events;
-    std::mutex queuesMutex;
-    std::map<std::string, std::shared_ptr<AdapterQueue>> queues;
     std::atomic<std::size_t> connections { 0 };
     DeskApi* api = nullptr;
     asio::io_context io { 1 };
     tcp::acceptor acceptor { io };
     asio::steady_timer acceptPause { io };
     asio::thread_pool workers;
+    std::mutex queuesMutex;
+    std::map<std::string, std::shared_ptr<AdapterQueue>> queues;
 
     std::shared_ptr<AdapterQueue> queueFor(const std::string& id)
     {
