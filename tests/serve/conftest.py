@@ -9,6 +9,7 @@ import json
 import os
 import pathlib
 import subprocess
+import tempfile
 import time
 
 import pytest
@@ -42,16 +43,19 @@ class Service:
     """korvan-serve on a free loopback port, with the address it printed."""
 
     def __init__(self, *options: str):
+        # Its log goes to a file: a pipe nobody reads would stop the service once full.
+        self.log = tempfile.NamedTemporaryFile(prefix="korvan-serve-", suffix=".log")
         self.process = subprocess.Popen(
             [SERVE, "--listen", "127.0.0.1:0", *options],
             stdout=subprocess.PIPE,
-            stderr=subprocess.PIPE,
+            stderr=self.log,
             text=True,
         )
         line = self.process.stdout.readline()
         if "listening on http://" not in line:
             self.process.kill()
-            raise RuntimeError(f"korvan-serve did not start: {line!r} {self.process.stderr.read()!r}")
+            self.process.wait()
+            raise RuntimeError(f"korvan-serve did not start: {line!r} {self.logged()!r}")
         self.url = line.split("listening on ")[1].strip().rstrip("/")
         self.host, port = self.url.removeprefix("http://").rsplit(":", 1)
         self.port = int(port)
@@ -79,9 +83,14 @@ class Service:
         finally:
             connection.close()
 
+    def logged(self) -> str:
+        """What the service has written on stderr so far."""
+        return pathlib.Path(self.log.name).read_text(errors="replace")
+
     def stop(self) -> None:
         self.process.terminate()
         self.process.wait(timeout=10)
+        self.log.close()
 
 
 def wait_for(condition, message: str, seconds: float = 5) -> None:

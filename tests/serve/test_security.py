@@ -81,6 +81,14 @@ def test_with_a_token_every_api_request_needs_it_in_the_header(guarded, path, he
         assert body["error"]["kind"] == "unauthorized"
 
 
+def test_the_token_is_never_logged(guarded):
+    guarded.request("GET", f"{FULL}?access_token={TOKEN}", headers={"Authorization": f"Bearer {TOKEN}"})
+    guarded.request("GET", FULL, headers={"Authorization": f"Bearer {TOKEN}"})
+    logged = guarded.logged()
+    assert "GET /api/v1/adapters/port-full 200" in logged
+    assert TOKEN not in logged
+
+
 def test_a_refused_switch_writes_nothing(guarded, adapters):
     answered, _, _ = guarded.request("POST", f"{FULL}/lines", {"on": ["pin9"]})
     assert answered == 401
