@@ -143,6 +143,29 @@ TEST_F(DeskApiTest, APortHeldByAnotherProgramIs503WithRetryAfterAndNothingWritte
     EXPECT_TRUE(writes().empty());
 }
 
+TEST(DeskApiDiscovery, ServesWhatDiscoveryFindsAtEachRequest)
+{
+    std::vector<std::string> ports { "/dev/ttyUSB0", "/dev/ttyUSB1" };
+    DeskApi api({}, { std::nullopt, { "127.0.0.1:7361" } },
+                { [&] { return std::make_unique<ctl::testing::ScriptedRegistry>(ports, std::nullopt); },
+                  [] { return std::make_unique<link::AdapterLink>(); } });
+    const auto list = [&] {
+        const HttpResponse response = api.handle({ "GET", "/api/v1/adapters", "127.0.0.1:7361", {}, {}, {}, {}, {} });
+        EXPECT_EQ(response.status, 200);
+        json ids = json::array();
+        for (const json& adapter : json::parse(response.body))
+            ids.push_back({ adapter["id"], adapter["variant"], adapter["port"] });
+        return ids;
+    };
+    EXPECT_EQ(list(),
+              json::parse(R"([["serial-A0", "bridge", "/dev/ttyUSB0"], ["serial-A1", "bridge", "/dev/ttyUSB1"]])"));
+
+    ports.pop_back(); // unplugged
+    EXPECT_EQ(list(), json::parse(R"([["serial-A0", "bridge", "/dev/ttyUSB0"]])"));
+    const HttpResponse gone = api.handle({ "GET", "/api/v1/adapters/serial-A1", "127.0.0.1:7361", {}, {}, {}, {}, {} });
+    EXPECT_EQ(gone.status, 404);
+}
+
 class ByteNameTest : public DeskApiTest {
 protected:
     ByteNameTest()
