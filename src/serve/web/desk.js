@@ -222,7 +222,6 @@
             }
             this.desk.setAttribute("aria-busy", this.busy ? "true" : "false");
             this.retry.hidden = this.busy || state !== null || this.summary.problem !== undefined;
-            this.renderLease();
         }
 
         renderLease() {
@@ -254,6 +253,7 @@
             this.state = state;
             if ("lease" in state) {
                 this.lease = state.lease;
+                this.renderLease();
             }
         }
 
@@ -463,6 +463,8 @@
 
     async function followEvents(mine) {
         let delay = EventRetryMs;
+        // The service's word on how long to wait holds until it says another.
+        let serviceRetry = null;
         let first = true;
         while (mine === generation) {
             const parser = new EventParser(onEvent);
@@ -508,7 +510,10 @@
                 return;
             }
             first = false;
-            const wait = parser.retry !== null ? parser.retry : delay;
+            if (parser.retry !== null) {
+                serviceRetry = parser.retry;
+            }
+            const wait = Math.max(serviceRetry ?? 0, delay);
             showLive(`Live updates: lost; trying again in ${Math.round(wait / 1000)} s`);
             await new Promise((resolve) => setTimeout(resolve, wait));
             delay = Math.min(delay * 2, LongestEventRetryMs);
