@@ -190,6 +190,32 @@ def test_another_clients_switch_and_lease_appear_live_and_a_refusal_is_told(open
     wait_until(browser, lambda b: not lease_line.is_displayed(), "the lease given back was still shown", seconds=5)
 
 
+def test_after_the_service_restarts_the_page_follows_again_and_catches_up(open_browser, adapters):
+    service = Service("--adapter", adapters["full"].port)
+    try:
+        browser = open_browser()
+        open_desk(browser, service, ["port-full"])
+        live = browser.find_element("id", "live")
+        wait_until(browser, lambda b: live.text == "Live updates: on", "the event stream did not start")
+        service.stop()
+        wait_until(browser, lambda b: "lost" in live.text, "the lost event stream was not told")
+
+        # Switched while the page could not hear of it.
+        elsewhere = Service("--adapter", adapters["full"].port)
+        elsewhere.request("POST", "/api/v1/adapters/port-full/lines", {"on": ["pin9"]})
+        elsewhere.stop()
+        service = Service("--listen", f"127.0.0.1:{service.port}", "--adapter", adapters["full"].port)
+
+        wait_until(browser, lambda b: live.text == "Live updates: on", "the event stream was not followed again",
+                   seconds=20)
+        wait_until(browser, lambda b: picture_shown(b, "port-full", "pin9") == "pin9-closed@96",
+                   "the state switched meanwhile was not read again")
+        service.request("POST", "/api/v1/adapters/port-full/lines", {"on": ["ddl-clk"]})
+        wait_until(browser, lambda b: picture_shown(b, "port-full", "ddl-clk") == "ddl-clk-closed@96",
+                   "a switch after the restart did not appear", seconds=5)
+    finally:
+        service.stop()
+
 def test_asks_for_the_token_and_keeps_it_out_of_urls(open_browser, adapters, tmp_path):
     token_file = tmp_path / "token"
     token_file.write_text(TOKEN + "\n")
