@@ -32,7 +32,8 @@ def panel_of(adapter_id):
 
 
 def button(browser, adapter_id, line, action):
-    return browser.find_element("css selector", f'{panel_of(adapter_id)} button[data-line="{line}"][data-action="{action}"]')
+    selector = f'{panel_of(adapter_id)} button[data-line="{line}"][data-action="{action}"]'
+    return browser.find_element("css selector", selector)
 
 
 def picture_shown(browser, adapter_id, line):
@@ -55,7 +56,8 @@ def enabled_buttons(browser, adapter_id):
 
 
 def notice(browser, adapter_id):
-    return browser.find_element("css selector", f"{panel_of(adapter_id)} .notice").text
+    found = browser.find_elements("css selector", f"{panel_of(adapter_id)} .notice")
+    return found[0].text if found else ""
 
 
 def writes(adapter):
@@ -174,7 +176,8 @@ def test_another_clients_switch_and_lease_appear_live_and_a_refusal_is_told(open
     wait_until(browser, lambda b: picture_shown(b, "port-full", "ddl-tx") == "ddl-tx-closed@96",
                "another client's switch did not appear", seconds=5)
 
-    status, _, taken = service.request("POST", "/api/v1/adapters/port-full/lease", {"holder": "bench-7", "seconds": 600})
+    lease = {"holder": "bench-7", "seconds": 600}
+    status, _, taken = service.request("POST", "/api/v1/adapters/port-full/lease", lease)
     assert status == 200
     lease_line = browser.find_element("css selector", f'{panel_of("port-full")} .lease')
     wait_until(browser, lambda b: lease_line.text == "Leased to bench-7", "the lease did not appear", seconds=5)
@@ -189,6 +192,22 @@ def test_another_clients_switch_and_lease_appear_live_and_a_refusal_is_told(open
     service.request("DELETE", "/api/v1/adapters/port-full/lease", headers={"Korvan-Lease": taken["lease"]})
     wait_until(browser, lambda b: not lease_line.is_displayed(), "the lease given back was still shown", seconds=5)
 
+
+def test_an_adapter_without_an_answer_shows_the_reason_and_no_state(open_browser, tmp_path):
+    silent = SimulatedAdapter(tmp_path, "silent", "--speeds", "none")
+    service = Service("--adapter", silent.port, "--adapter", "serial:NO-SUCH-ADAPTER")
+    try:
+        browser = open_browser()
+        browser.get(service.url + "/")
+        for adapter_id, reason in [("port-silent", silent.port), ("serial-NO-SUCH-ADAPTER", "serial:NO-SUCH-ADAPTER")]:
+            wait_until(browser, lambda b: reason in notice(b, adapter_id), f"{adapter_id}: no reason shown")
+            assert enabled_buttons(browser, adapter_id) == []
+            assert [picture_shown(browser, adapter_id, line) for line in ALL_LINES] == [None] * 6
+        again = browser.find_element("css selector", f'{panel_of("port-silent")} .retry')
+        assert again.is_displayed() and again.is_enabled()
+    finally:
+        service.stop()
+        silent.stop()
 
 def test_after_the_service_restarts_the_page_follows_again_and_catches_up(open_browser, adapters):
     service = Service("--adapter", adapters["full"].port)
@@ -267,7 +286,9 @@ def test_keyboard_tabs_through_the_panel_and_switches_with_enter_and_space(open_
 
     press(Keys.TAB)
     assert focused() == "pin 1 to pins 4 and 5: ON"
-    outline = browser.execute_script("const s = getComputedStyle(document.activeElement); return [s.outlineStyle, s.outlineWidth];")
+    outline = browser.execute_script(
+        "const s = getComputedStyle(document.activeElement); return [s.outlineStyle, s.outlineWidth];"
+    )
     assert outline == ["solid", "3px"]
 
     for key, written, position in [(Keys.ENTER, "08", "closed"), (Keys.SPACE, "00", "open")]:

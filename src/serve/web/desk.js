@@ -28,6 +28,7 @@
             super(error.message || `the service answered ${status}`);
             this.status = status;
             this.kind = error.kind || "";
+            this.advice = typeof error.advice === "string" ? error.advice : "";
         }
     }
 
@@ -300,7 +301,9 @@
                     askForToken("The service asks for its token.");
                     return;
                 }
-                this.showNotice(error instanceof ServiceError ? error.message : `No answer from the service: ${error.message}`);
+                this.showNotice(error instanceof ServiceError
+                    ? [error.message, error.advice].filter(Boolean).join("\n")
+                    : `No answer from the service: ${error.message}`);
                 settle = true;
                 if (!(error instanceof ServiceError) || error.kind === "port" || error.kind === "silent") {
                     this.state = null;
