@@ -264,6 +264,10 @@
             if (this.eventsDuring) {
                 this.eventsDuring.push(state);
             }
+            if (this.state === null && !this.busy) {
+                // The adapter answers again; why it did not is past.
+                this.showNotice("");
+            }
             this.state = { ...state };
             this.render();
         }
@@ -362,6 +366,14 @@
         }
     }
 
+    // Panels of an older generation must not wake up to ask the service.
+    function forgetPanels() {
+        for (const panel of panels.values()) {
+            clearTimeout(panel.leaseTimer);
+        }
+        panels = new Map();
+    }
+
     function askForToken(reason) {
         generation += 1;
         try {
@@ -369,7 +381,7 @@
         } catch {
             // Nothing kept, nothing to forget.
         }
-        panels = new Map();
+        forgetPanels();
         document.getElementById("desk").replaceChildren();
         showLive("");
         showPageNotice("");
@@ -549,6 +561,7 @@
             return;
         }
         showPageNotice(list.length === 0 ? "The service serves no adapter." : "");
+        forgetPanels();
         panels = new Map(list.map((summary) => [summary.id, new Panel(summary)]));
         document.getElementById("desk").replaceChildren(...[...panels.values()].map((panel) => panel.root));
         followEvents(mine);
