@@ -19,6 +19,9 @@
     // Each start from the adapter list on is one generation; a stream or
     // answer of an older one is dropped.
     let generation = 0;
+    // Ends the event stream of the current generation at once, rather than
+    // when its next event or heartbeat comes.
+    let stream = new AbortController();
 
     class Unauthorized extends Error {}
 
@@ -368,6 +371,7 @@
 
     // Panels of an older generation must not wake up to ask the service.
     function forgetPanels() {
+        stream.abort();
         for (const panel of panels.values()) {
             clearTimeout(panel.leaseTimer);
         }
@@ -477,6 +481,8 @@
     }
 
     async function followEvents(mine) {
+        stream = new AbortController();
+        const { signal } = stream;
         let delay = EventRetryMs;
         // The service's word on how long to wait holds until it says another.
         let serviceRetry = null;
@@ -489,6 +495,7 @@
                     headers: { Accept: "text/event-stream", ...authHeaders() },
                     cache: "no-store",
                     credentials: "omit",
+                    signal,
                 });
                 if (mine !== generation) {
                     return;
