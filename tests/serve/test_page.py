@@ -335,5 +335,26 @@ def test_the_panel_fits_the_screen_with_pictures_for_its_density(
     assert fits == [True, True]
     shown = {picture_shown(browser, "port-full", line) for line in ALL_LINES}
     assert shown == {f"{line}-open@{dpi}" for line in ALL_LINES}
+
+    # Every control where the window puts it, scaled as a whole.
+    _, _, layout = service.request("GET", "/layout.json")
+    placed = browser.execute_script(
+        """const desk = document.querySelector('section.panel .desk').getBoundingClientRect();
+           const places = {};
+           for (const control of document.querySelectorAll('section.panel:first-child .desk > *')) {
+               const r = control.getBoundingClientRect();
+               const name = control.dataset.line + ':' + (control.dataset.action || 'picture');
+               places[name] = [r.left - desk.left, r.top - desk.top, r.width, r.height];
+           }
+           return [desk.width, places];"""
+    )
+    desk_width, places = placed
+    scale = desk_width / layout["width"]
+    assert scale == 1 if pixel_ratio is None else scale <= 1
+    for cell in layout["cells"]:
+        for part in ("on", "off", "picture"):
+            rect = cell[part]
+            expected = [rect[key] * scale for key in ("left", "top", "width", "height")]
+            assert places[f'{cell["line"]}:{part}'] == pytest.approx(expected, abs=0.5), (cell["line"], part)
     if screen:
         save_screenshot(browser, screen)
