@@ -17,6 +17,7 @@ test_packages=(
   scdoc dpkg-dev file lintian appstream desktop-file-utils
   clang-format-14
   python3-pytest
+  chromium chromium-driver python3-selenium
 )
 
 # Only scripts/fuzz needs these: clang with libFuzzer and its sanitizers.
