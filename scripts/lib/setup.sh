@@ -17,6 +17,10 @@ test_packages=(
   scdoc dpkg-dev file lintian appstream desktop-file-utils
   clang-format-14
   python3-pytest
+  chromium chromium-driver python3-selenium
+  # systemd-analyze, which checks the korvan-serve unit, and strace, which
+  # lists the system calls the service makes for the unit's filter
+  systemd strace
 )
 
 # Only scripts/fuzz needs these: clang with libFuzzer and its sanitizers.
@@ -49,8 +53,11 @@ build_sanitized() {
   cmake --build --preset asan
 }
 
-# The panel model's suite, and only what it links, under ThreadSanitizer in
-# build-tsan/: the switching cycle runs on a worker thread there.
+# The suites of the panel model and the service, and only what they link,
+# under ThreadSanitizer in build-tsan/: the panel's switching cycle runs on a
+# worker thread, the service's I/O on one thread and its adapters' work on others.
+# The preset quiets g++'s note that ThreadSanitizer cannot see standalone
+# fences (Asio's reference counts use them), which would fail a -Werror build.
 build_thread_sanitized() {
   cd "$project_root"
   cmake --preset tsan "${cmake_options[@]}" >/dev/null

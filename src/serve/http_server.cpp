@@ -46,15 +46,19 @@ struct HttpServer::State {
     }
 
     ServerLimits limits;
+    // What sessions use outlives the I/O context, whose end destroys the
+    // sessions still waiting in it; the adapters' strands go before the pool
+    // they run on.
+    EventHub events;
+    std::atomic<std::size_t> connections { 0 };
+    DeskApi* api = nullptr;
+    std::function<void(const std::string&)> requestLog;
     asio::io_context io { 1 };
     tcp::acceptor acceptor { io };
     asio::steady_timer acceptPause { io };
     asio::thread_pool workers;
-    EventHub events;
     std::mutex queuesMutex;
     std::map<std::string, std::shared_ptr<AdapterQueue>> queues;
-    std::atomic<std::size_t> connections { 0 };
-    DeskApi* api = nullptr;
 
     std::shared_ptr<AdapterQueue> queueFor(const std::string& id)
     {
@@ -113,6 +117,8 @@ private:
         auto& message = parser_->get();
         const unsigned version = message.version();
         const bool keepAlive = message.keep_alive();
+        started_ = std::chrono::steady_clock::now();
+        logged_ = loggedRequest(message);
         RoutedRequest routed = state_.api->route(requestOf(message));
         if (routed.events)
             return startEvents(version);
@@ -148,6 +154,13 @@ private:
 
     void writeAnswer(HttpResponse response, unsigned version, bool keepAlive)
     {
+        if (state_.requestLog && !logged_.empty()) {
+            const auto taken
+                = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started_);
+            state_.requestLog(logged_ + " " + std::to_string(response.status) + " " + std::to_string(taken.count())
+                              + " ms");
+            logged_.clear();
+        }
         auto answer
             = std::make_shared<http::response<http::string_body>>(messageOf(std::move(response), version, keepAlive));
         stream_.expires_after(state_.limits.writeTime);
@@ -207,6 +220,23 @@ private:
         });
     }
 
+    // "127.0.0.1 POST /api/v1/adapters/x/lines" for an API request, else
+    // nothing; characters a log line should not hold are replaced.
+    std::string loggedRequest(const http::request<http::string_body>& message)
+    {
+        const std::string_view target(message.target().data(), message.target().size());
+        const std::string_view path = target.substr(0, target.find('?'));
+        if (!path.starts_with("/api/"))
+            return {};
+        beast::error_code error;
+        const auto peer = stream_.socket().remote_endpoint(error);
+        std::string line = (error ? std::string("?") : peer.address().to_string()) + " "
+            + std::string(message.method_string()) + " ";
+        for (const char c : path.substr(0, 200))
+            line += (c > ' ' && c < 0x7F) ? c : '?';
+        return line;
+    }
+
     void close()
     {
         beast::error_code ignored;
@@ -219,6 +249,8 @@ private:
     beast::flat_buffer buffer_;
     std::optional<RequestParser> parser_;
     std::shared_ptr<EventSubscription> subscription_;
+    std::chrono::steady_clock::time_point started_;
+    std::string logged_;
 };
 
 } // namespace
@@ -262,6 +294,8 @@ std::function<void(std::string_view, const std::string&)> HttpServer::publisher(
     return
         [state = state_.get()](std::string_view event, const std::string& data) { state->events.publish(event, data); };
 }
+
+void HttpServer::setRequestLog(std::function<void(const std::string&)> log) { state_->requestLog = std::move(log); }
 
 std::uint16_t HttpServer::port() const { return state_->acceptor.local_endpoint().port(); }
 

@@ -53,6 +53,10 @@ public:
 
     // What the API publishes with, for DeskEnvironment::publish.
     std::function<void(std::string_view, const std::string&)> publisher();
+    // Where one line per API request goes (client, method, path, status,
+    // time taken), from the I/O thread; nowhere unless set. The query and the
+    // headers are never logged: a client might put a secret there.
+    void setRequestLog(std::function<void(const std::string&)> log);
     std::uint16_t port() const;
 
     // Serves until stop() or SIGINT/SIGTERM; stop() may be called from any

@@ -1,7 +1,8 @@
 // korvan-serve: the desk over HTTP, for benches whose adapter hangs off one
 // computer and whose test runners, dashboards and engineers sit at others.
 // It prints the address it serves once it listens (a script waiting for it
-// reads that line), and ends on Ctrl-C or SIGTERM.
+// reads that line), logs each API request on stderr (the journal, as a
+// service), and ends on Ctrl-C or SIGTERM.
 #include "console/command_words.h"
 #include "console/standard_streams.h"
 #include "discovery/device_registry.h"
@@ -48,6 +49,7 @@ int serveUntilStopped(const serve::ServeOptions& options, serve::AccessRules acc
                                          [] { return std::make_unique<link::AdapterLink>(); },
                                          [] { return serve::Clock::now(); }, server->publisher() };
     serve::DeskApi api(options.adapters, std::move(access), std::move(environment));
+    server->setRequestLog([&err](const std::string& line) { err << "korvan-serve: " << line << std::endl; });
     out << "korvan-serve: listening on http://" << address << "/" << std::endl;
     server->run(api);
     return 0;

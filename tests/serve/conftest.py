@@ -8,7 +8,9 @@ import http.client
 import json
 import os
 import pathlib
+import shutil
 import subprocess
+import tempfile
 import time
 
 import pytest
@@ -42,16 +44,19 @@ class Service:
     """korvan-serve on a free loopback port, with the address it printed."""
 
     def __init__(self, *options: str):
+        # Its log goes to a file: a pipe nobody reads would stop the service once full.
+        self.log = tempfile.NamedTemporaryFile(prefix="korvan-serve-", suffix=".log")
         self.process = subprocess.Popen(
             [SERVE, "--listen", "127.0.0.1:0", *options],
             stdout=subprocess.PIPE,
-            stderr=subprocess.PIPE,
+            stderr=self.log,
             text=True,
         )
         line = self.process.stdout.readline()
         if "listening on http://" not in line:
             self.process.kill()
-            raise RuntimeError(f"korvan-serve did not start: {line!r} {self.process.stderr.read()!r}")
+            self.process.wait()
+            raise RuntimeError(f"korvan-serve did not start: {line!r} {self.logged()!r}")
         self.url = line.split("listening on ")[1].strip().rstrip("/")
         self.host, port = self.url.removeprefix("http://").rsplit(":", 1)
         self.port = int(port)
@@ -79,9 +84,14 @@ class Service:
         finally:
             connection.close()
 
+    def logged(self) -> str:
+        """What the service has written on stderr so far."""
+        return pathlib.Path(self.log.name).read_text(errors="replace")
+
     def stop(self) -> None:
         self.process.terminate()
         self.process.wait(timeout=10)
+        self.log.close()
 
 
 def wait_for(condition, message: str, seconds: float = 5) -> None:
@@ -110,3 +120,79 @@ def service(adapters):
     started = Service("--adapter", adapters["full"].port, "--adapter", adapters["old"].port)
     yield started
     started.stop()
+
+
+# Chromium that asks nothing of the network but the service: no updates,
+# no sync, no metrics, no safe-browsing lists, no first-run pages. The
+# sandbox is off because it cannot start as root nor in many containers; the
+# browser loads nothing but the service's own page on the loopback address.
+CHROMIUM_FLAGS = [
+    "--headless=new",
+    "--no-sandbox",
+    "--disable-gpu",
+    "--disable-dev-shm-usage",
+    "--disable-background-networking",
+    "--disable-component-update",
+    "--disable-sync",
+    "--disable-default-apps",
+    "--disable-extensions",
+    "--disable-breakpad",
+    "--disable-client-side-phishing-detection",
+    "--disable-domain-reliability",
+    "--disable-features=Translate,OptimizationHints,MediaRouter,AutofillServerCommunication",
+    "--metrics-recording-only",
+    "--no-first-run",
+    "--no-default-browser-check",
+    "--no-pings",
+    "--password-store=basic",
+    "--safebrowsing-disable-auto-update",
+]
+
+
+def _chromium_parts():
+    """(selenium's webdriver module, chromium, chromedriver), or a skip naming the package."""
+    try:
+        from selenium import webdriver
+    except ImportError:
+        pytest.skip("selenium is missing: apt-get install python3-selenium")
+    chromium = shutil.which("chromium") or shutil.which("chromium-browser")
+    if not chromium:
+        pytest.skip("chromium is missing: apt-get install chromium")
+    driver = shutil.which("chromedriver") or shutil.which("/usr/bin/chromedriver")
+    if not driver:
+        pytest.skip("chromedriver is missing: apt-get install chromium-driver")
+    return webdriver, chromium, driver
+
+
+@pytest.fixture
+def open_browser(tmp_path):
+    """open_browser(width=, height=, pixel_ratio=): headless Chromium with a
+    fresh profile and a performance log of every request; a pixel_ratio
+    emulates a phone of that width, height and density."""
+    webdriver, chromium, driver = _chromium_parts()
+    from selenium.webdriver.chrome.service import Service as DriverService
+
+    opened = []
+
+    def open_one(width: int = 1000, height: int = 700, pixel_ratio: float | None = None):
+        profile = tmp_path / f"chromium-profile-{len(opened)}"
+        options = webdriver.ChromeOptions()
+        options.binary_location = chromium
+        for flag in CHROMIUM_FLAGS:
+            options.add_argument(flag)
+        options.add_argument(f"--user-data-dir={profile}")
+        if pixel_ratio is None:
+            options.add_argument(f"--window-size={width},{height}")
+        else:
+            options.add_experimental_option(
+                "mobileEmulation",
+                {"deviceMetrics": {"width": width, "height": height, "pixelRatio": pixel_ratio, "touch": True}},
+            )
+        options.set_capability("goog:loggingPrefs", {"performance": "ALL", "browser": "ALL"})
+        browser = webdriver.Chrome(service=DriverService(driver), options=options)
+        opened.append(browser)
+        return browser
+
+    yield open_one
+    for browser in opened:
+        browser.quit()

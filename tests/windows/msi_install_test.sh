@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The MSI under wine, made by cpack as the build makes it: installed per
-# machine with msiexec /qn, the programs run from the install folder and
-# korvanctl.exe by its name alone (the folder is on the system PATH); the
-# Start-menu shortcut and the Installed-apps entry exist with their icon; a
-# newer version replaces the installed one and an older one refuses to go over
-# it; uninstalling leaves every file and registry value as they were before.
+# machine with msiexec /qn, the programs (korvan-serve.exe too where the build
+# makes it) run from the install folder and korvanctl.exe by its name alone
+# (the folder is on the system PATH); the Start-menu shortcut and the
+# Installed-apps entry exist with their icon; a newer version replaces the
+# installed one and an older one refuses to go over it; uninstalling leaves
+# every file and registry value as they were before.
 # Usage: msi_install_test.sh --wine WINE BUILD_DIR
 set -euo pipefail
 
@@ -145,6 +146,11 @@ run 'C:\Program Files\KORVAN SWITCHDESK\korvanctl.exe' --version
 check "korvanctl.exe runs from there" eval '[ "$status" -eq 0 ] && grep -q "$version" "$work/out"'
 run 'C:\Program Files\KORVAN SWITCHDESK\switchdesk.exe' --version
 check "switchdesk.exe runs from there" eval '[ "$status" -eq 0 ] && grep -q "$version" "$work/out"'
+# The HTTP service, in the packages of a build that makes it.
+if [ -f "${staged[0]}/korvan-serve.exe" ]; then
+  run 'C:\Program Files\KORVAN SWITCHDESK\korvan-serve.exe' --version
+  check "korvan-serve.exe runs from there" eval '[ "$status" -eq 0 ] && grep -q "$version" "$work/out"'
+fi
 run cmd /c 'cd /d C:\ && korvanctl --version'
 check "korvanctl is found by its name alone, through PATH" eval '[ "$status" -eq 0 ] && grep -q "$version" "$work/out"'
 shortcut=$(start_menu_shortcut)

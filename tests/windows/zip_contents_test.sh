@@ -2,7 +2,7 @@
 # The Windows zip, made by CPack from the build: the programs, the README and
 # the licence of the fonts switchdesk.exe carries at its top, under one folder
 # named after the package, and nothing else. The README is text with Windows
-# line ends that links nothing the zip lacks.
+# line ends that links nothing the zip lacks and tells of every program.
 # Usage: zip_contents_test.sh BUILD_DIR PROGRAM...
 set -euo pipefail
 build_dir=$1
@@ -38,4 +38,10 @@ while read -r target; do
     *) if ! grep -qxF "$top/$target" <<<"$listed"; then echo "README.txt links $target, which the zip lacks"; exit 1; fi ;;
   esac
 done < <(printf '%s' "$readme" | grep -o '\](\([^)]*\))' | sed 's/^](\(.*\))$/\1/')
-echo "README.txt: CR LF line ends, no link to a missing file"
+# A program the zip holds is one its README tells of.
+for program in "$@"; do
+  case $program in
+    *.exe) grep -qF "$program" <<<"$readme" || { echo "README.txt does not tell of $program"; exit 1; } ;;
+  esac
+done
+echo "README.txt: CR LF line ends, no link to a missing file, every program told of"
