@@ -9,6 +9,7 @@
 // the system's devices, the hop to the adapter's queue and back, and the
 // answer's JSON. Both alternate one line on and off; repetitions are many,
 // short and interleaved, and the medians are compared.
+#include "core/adapter_lines.h"
 #include "core/identification.h"
 #include "core/switch_cycle.h"
 #include "floor_benchmark.h"

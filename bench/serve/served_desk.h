@@ -6,7 +6,6 @@
 // kept-alive connection, as a test runner's HTTP library would.
 #pragma once
 
-#include "core/adapter_lines.h"
 #include "discovery/adapter_selector.h"
 #include "discovery/device_registry.h"
 #include "serve/adapter_roster.h"
@@ -23,8 +22,10 @@
 #include <nlohmann/json.hpp>
 
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
