@@ -64,22 +64,40 @@ void inProcessSwitch(benchmark::State& state, const std::string& port)
     }
 }
 
+// The ratio for one simulated adapter, or nothing when a side failed.
+std::optional<double> ratioWith(const sim::AdapterBehaviour& behaviour)
+{
+    const sim::SimulatedAdapter adapter(behaviour);
+    const bench::ServedDesk desk({ adapter.slavePath() });
+    const std::string id = bench::ServedDesk::idOf(adapter.slavePath());
+    return bench::medianRatio(
+        "served_switch", [&](benchmark::State& state) { servedSwitch(state, desk.port(), id); }, "in_process_switch",
+        [&](benchmark::State& state) { inProcessSwitch(state, adapter.slavePath()); });
+}
+
+void print(const char* name, const std::optional<double>& ratio)
+{
+    if (ratio)
+        std::printf("%s: %.2f\n", name, *ratio);
+    else
+        std::printf("%s: unavailable\n", name);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (!bench::initialiseInterleaved(argc, argv))
         return 1;
-    const sim::SimulatedAdapter adapter({ .firmware = 0x2000, .mask = 0x00 });
-    const bench::ServedDesk desk({ adapter.slavePath() });
-    const std::string id = bench::ServedDesk::idOf(adapter.slavePath());
-    const std::optional<double> ratio = bench::medianRatio(
-        "served_switch", [&](benchmark::State& state) { servedSwitch(state, desk.port(), id); }, "in_process_switch",
-        [&](benchmark::State& state) { inProcessSwitch(state, adapter.slavePath()); });
-    if (!ratio) {
-        std::printf("serve_vs_inprocess: unavailable\n");
-        return 1;
-    }
-    std::printf("serve_vs_inprocess: %.2f\n", *ratio);
-    return 0;
+    // The simulator answers at once, so this ratio is the service's own cost
+    // against a cycle far quicker than any adapter's.
+    const std::optional<double> instant = ratioWith({ .firmware = 0x2000, .mask = 0x00 });
+    print("serve_vs_inprocess", instant);
+    // The same with replies paced as through a USB serial chip: 25 us before
+    // each reply byte makes a cycle (44 reply bytes) of about 1.1 ms, still
+    // quicker than the millisecond USB frames of a real adapter's exchanges.
+    const std::optional<double> paced
+        = ratioWith({ .firmware = 0x2000, .mask = 0x00, .byteDelay = std::chrono::microseconds(25) });
+    print("serve_vs_inprocess_paced", paced);
+    return instant && paced ? 0 : 1;
 }

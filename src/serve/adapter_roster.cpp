@@ -3,6 +3,7 @@
 #include "core/adapter_choice.h"
 
 #include <algorithm>
+#include <iterator>
 #include <set>
 
 namespace korvan::serve {
@@ -89,8 +90,13 @@ std::vector<ServedAdapter> AdapterRoster::list() const
                 adapters.push_back(servedCandidate(candidate, adapterIdOf(candidate)));
         }
     } else {
+        // One walk of the devices for every selector: it is most of what a request costs.
+        const std::vector<discovery::Candidate> candidates = discovery::findCandidates(*registry);
         for (const discovery::AdapterSelector& selector : selectors_) {
-            const auto matches = discovery::matchingCandidates(*registry, selector);
+            std::vector<discovery::Candidate> matches;
+            std::copy_if(
+                candidates.begin(), candidates.end(), std::back_inserter(matches),
+                [&](const discovery::Candidate& candidate) { return discovery::selects(selector, candidate); });
             ServedAdapter served;
             if (matches.size() == 1) {
                 served = servedCandidate(matches.front(), adapterIdOf(selector));
