@@ -58,13 +58,13 @@ EXCHANGES = [
 
 
 def test_every_answer_is_as_documented(service, document, jsonschema):
-    spec = as_json_schema(document)
-    resolver = jsonschema.RefResolver("", spec)
+    described = as_json_schema(document)
+    resolver = jsonschema.RefResolver("", described)
     for method, path, body, headers, status in EXCHANGES:
         answered, answer_headers, answer = service.request(method, "/api/v1" + path, body, headers)
         assert answered == status, (method, path, answer)
         template = path.replace("port-full", "{id}").replace("port-old", "{id}").replace("port-gone", "{id}")
-        operation = spec["paths"][template][method.lower()]
+        operation = described["paths"][template][method.lower()]
         documented = operation["responses"][str(status)]
         if "$ref" in documented:
             documented = resolver.resolve(documented["$ref"])[1]
