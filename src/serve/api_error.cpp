@@ -1,70 +1,44 @@
 #include "serve/api_error.h"
 
+#include <algorithm>
+#include <array>
+
 namespace korvan::serve {
 
-std::string_view kindName(ErrorKind kind)
+namespace {
+
+struct KindEntry {
+    ErrorKind kind;
+    std::string_view name;
+    int status;
+};
+
+constexpr std::array<KindEntry, 13> Kinds { {
+    { ErrorKind::Usage, "usage", 400 },
+    { ErrorKind::Unauthorized, "unauthorized", 401 },
+    { ErrorKind::Forbidden, "forbidden", 403 },
+    { ErrorKind::NotFound, "not-found", 404 },
+    { ErrorKind::Method, "method", 405 },
+    { ErrorKind::NotOffered, "not-offered", 409 },
+    { ErrorKind::TooLarge, "too-large", 413 },
+    { ErrorKind::MediaType, "media-type", 415 },
+    { ErrorKind::Leased, "leased", 423 },
+    { ErrorKind::Port, "port", 503 },
+    { ErrorKind::Silent, "silent", 503 },
+    { ErrorKind::Busy, "busy", 503 },
+    { ErrorKind::Internal, "internal", 500 },
+} };
+
+const KindEntry& entryOf(ErrorKind kind)
 {
-    switch (kind) {
-    case ErrorKind::Usage:
-        return "usage";
-    case ErrorKind::Unauthorized:
-        return "unauthorized";
-    case ErrorKind::Forbidden:
-        return "forbidden";
-    case ErrorKind::NotFound:
-        return "not-found";
-    case ErrorKind::Method:
-        return "method";
-    case ErrorKind::NotOffered:
-        return "not-offered";
-    case ErrorKind::TooLarge:
-        return "too-large";
-    case ErrorKind::MediaType:
-        return "media-type";
-    case ErrorKind::Leased:
-        return "leased";
-    case ErrorKind::Port:
-        return "port";
-    case ErrorKind::Silent:
-        return "silent";
-    case ErrorKind::Busy:
-        return "busy";
-    case ErrorKind::Internal:
-        return "internal";
-    }
-    return "usage";
+    return *std::find_if(Kinds.begin(), Kinds.end(), [kind](const KindEntry& entry) { return entry.kind == kind; });
 }
 
-int statusOf(ErrorKind kind)
-{
-    switch (kind) {
-    case ErrorKind::Usage:
-        return 400;
-    case ErrorKind::Unauthorized:
-        return 401;
-    case ErrorKind::Forbidden:
-        return 403;
-    case ErrorKind::NotFound:
-        return 404;
-    case ErrorKind::Method:
-        return 405;
-    case ErrorKind::NotOffered:
-        return 409;
-    case ErrorKind::TooLarge:
-        return 413;
-    case ErrorKind::MediaType:
-        return 415;
-    case ErrorKind::Leased:
-        return 423;
-    case ErrorKind::Port:
-    case ErrorKind::Silent:
-    case ErrorKind::Busy:
-        return 503;
-    case ErrorKind::Internal:
-        return 500;
-    }
-    return 400;
-}
+} // namespace
+
+std::string_view kindName(ErrorKind kind) { return entryOf(kind).name; }
+
+int statusOf(ErrorKind kind) { return entryOf(kind).status; }
 
 std::string jsonText(const nlohmann::json& value)
 {
