@@ -6,7 +6,8 @@ import pathlib
 
 import pytest
 
-OPENAPI_SCHEMA = pathlib.Path("/usr/share/openapi-specification/schemas/v3.0/schema.json")
+# Where Debian's package of the OpenAPI schemas puts the one for 3.0 documents.
+OPENAPI_SCHEMAS = sorted(pathlib.Path("/usr/share").glob("openapi-*/schemas/v3.0/schema.json"))
 FULL = "/adapters/port-full"
 OLD = "/adapters/port-old"
 
@@ -24,9 +25,9 @@ def jsonschema():
 
 
 def test_is_a_valid_openapi_3_0_document(document, jsonschema):
-    if not OPENAPI_SCHEMA.exists():
-        pytest.skip(f"{OPENAPI_SCHEMA} missing: apt-get install openapi-specification")
-    schema = json.loads(OPENAPI_SCHEMA.read_text())
+    if not OPENAPI_SCHEMAS:
+        pytest.skip("no OpenAPI 3.0 schema in /usr/share: scripts/test installs it")
+    schema = json.loads(OPENAPI_SCHEMAS[0].read_text())
     jsonschema.Draft4Validator(schema).validate(document)
 
 
