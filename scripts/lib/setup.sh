@@ -18,8 +18,9 @@ test_packages=(
   clang-format-14
   python3-pytest
   chromium chromium-driver python3-selenium
-  # the OpenAPI 3.0 schema and a validator, which check korvan-serve's document
-  openapi-specification python3-jsonschema
+  # the OpenAPI schemas (Debian's package of them, named by its prefix) and a
+  # validator, which check korvan-serve's document
+  'openapi-spec*' python3-jsonschema
   # systemd-analyze, which checks the korvan-serve unit, and strace, which
   # lists the system calls the service makes for the unit's filter
   systemd strace
