@@ -33,14 +33,15 @@ namespace {
 using namespace korvan;
 
 constexpr std::uint8_t SwitchedBit = 0x08;
+// Firmware that switches all six lines, as the simulator reports by default.
+constexpr std::uint16_t SixLines = 0x2000;
 
 void switchingCycle(benchmark::State& state, const std::string& port)
 {
     link::AdapterLink adapterLink;
-    const core::MaskDecision switchOn
-        = [](std::uint8_t current) { return core::switchedMask(current, true, SwitchedBit); };
+    const core::LineSwitch switchOn = core::LineSwitch::connect(SwitchedBit);
     for (auto _ : state) {
-        const core::SwitchOutcome outcome = core::runSwitchCycle(adapterLink, port, switchOn);
+        const core::SwitchOutcome outcome = core::runSwitchCycle(adapterLink, port, SixLines, switchOn);
         if (outcome.failure != core::SwitchFailure::None) {
             state.SkipWithError("the switching cycle failed");
             break;

@@ -10,6 +10,7 @@
 // Not a test: the figures depend on the machine and its allocator.
 #include "link/adapter_link.h"
 #include "sim/simulated_adapter.h"
+#include "core/adapter_lines.h"
 #include "core/switch_cycle.h"
 
 #include <fcntl.h>
@@ -31,6 +32,9 @@ extern char** environ;
 namespace {
 
 using korvan::link::AdapterLink;
+
+// Firmware that switches all six lines, as the simulator reports by default.
+constexpr std::uint16_t SixLines = 0x2000;
 
 constexpr int InProcessCycles = 20'000;
 constexpr int ToolRuns = 3'000;
@@ -64,7 +68,7 @@ void printDrift(const char* who, const Usage& before, const Usage& after)
 bool switchCycle(AdapterLink& link, const std::string& port, std::uint8_t mask)
 {
     const korvan::core::SwitchOutcome outcome
-        = korvan::core::runSwitchCycle(link, port, [mask](std::uint8_t) { return std::optional<std::uint8_t>(mask); });
+        = korvan::core::runSwitchCycle(link, port, SixLines, korvan::core::LineSwitch::wholeMask(mask));
     return outcome.after == mask;
 }
 
@@ -74,10 +78,12 @@ int soakInProcess()
     AdapterLink link;
     int failures = 0;
     for (int i = 0; i < WarmUpCycles; ++i)
-        failures += switchCycle(link, adapter.slavePath(), static_cast<std::uint8_t>(i)) ? 0 : 1;
+        failures
+            += switchCycle(link, adapter.slavePath(), static_cast<std::uint8_t>(i & korvan::core::LineBits)) ? 0 : 1;
     const Usage before = usageOf("self");
     for (int i = 0; i < InProcessCycles; ++i)
-        failures += switchCycle(link, adapter.slavePath(), static_cast<std::uint8_t>(i)) ? 0 : 1;
+        failures
+            += switchCycle(link, adapter.slavePath(), static_cast<std::uint8_t>(i & korvan::core::LineBits)) ? 0 : 1;
     const Usage after = usageOf("self");
     std::printf("%d switching cycles in process, %d failed\n", InProcessCycles, failures);
     printDrift("tool", before, after);
@@ -116,7 +122,7 @@ void fillFrameRecord(const std::string& port)
 {
     std::vector<std::uint8_t> frames;
     for (std::size_t i = 0; i < korvan::sim::KeptFrames + 100; ++i)
-        frames.insert(frames.end(), { 0x42, 1, static_cast<std::uint8_t>(i) });
+        frames.insert(frames.end(), { 0x42, 1, static_cast<std::uint8_t>(i & korvan::core::LineBits) });
     const int fd = ::open(port.c_str(), O_WRONLY | O_NOCTTY);
     for (std::size_t sent = 0; fd >= 0 && sent < frames.size();) {
         const ssize_t n = ::write(fd, frames.data() + sent, frames.size() - sent);

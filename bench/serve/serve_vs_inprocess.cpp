@@ -48,14 +48,11 @@ void inProcessSwitch(benchmark::State& state, const std::string& port)
     link::AdapterLink adapterLink;
     bool on = true;
     for (auto _ : state) {
-        const core::Identification identified = core::identifyOnPort(port, adapterLink, core::AfterProbe::KeepOpen);
-        std::optional<std::uint8_t> after;
-        if (identified.result == link::ResultCode::LinkOk && identified.lineState) {
-            after = core::switchFromState(adapterLink, *identified.lineState, [on](std::uint8_t current) {
-                        return std::optional(core::switchedMask(current, on, SwitchedBit));
-                    }).after;
-        }
-        adapterLink.CloseCOMP();
+        const core::IdentifiedSwitch done = core::identifyAndSwitch(
+            adapterLink,
+            [&](link::AdapterLink& link, core::AfterProbe after) { return core::identifyOnPort(port, link, after); },
+            on ? core::LineSwitch::connect(SwitchedBit) : core::LineSwitch::open(SwitchedBit));
+        const std::optional<std::uint8_t> after = done.outcome ? done.outcome->after : std::nullopt;
         if (!after || ((*after & SwitchedBit) != 0) != on) {
             state.SkipWithError("the switch in process failed");
             break;

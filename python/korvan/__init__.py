@@ -242,7 +242,8 @@ class Adapter:
         return self.switch(clear_bits=line_bits(lines))
 
     def set(self, mask: int) -> int:
-        """Writes a whole mask, 0x00-0xFF; returns the mask reported after it."""
+        """Writes the six lines' whole mask, 0x00-0x3F (bits 6 and 7 go back as the
+        adapter reported them); returns the mask reported after it."""
         if not isinstance(mask, int) or not 0 <= mask <= 0xFF:
             raise InvalidArgument(1, f"not a mask from 0x00 to 0xFF: {mask!r}")
         after = ctypes.c_uint8()

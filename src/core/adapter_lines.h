@@ -60,10 +60,4 @@ std::string_view modelCaption(std::uint16_t firmware);
 // The mask of a valid status reply (0x5D, 1, mask), or nothing.
 [[nodiscard]] std::optional<std::uint8_t> statusMask(std::span<const std::uint8_t> reply);
 
-// The mask to write: the reported one with pinBit set or cleared.
-constexpr std::uint8_t switchedMask(std::uint8_t reported, bool switchOn, std::uint8_t pinBit)
-{
-    return switchOn ? static_cast<std::uint8_t>(reported | pinBit) : static_cast<std::uint8_t>(reported & ~pinBit);
-}
-
 } // namespace korvan::core

@@ -13,6 +13,7 @@
 #include "discovery/device_registry.h"
 #include "link/result_code.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -34,8 +35,10 @@ struct Identification {
     // Why the port could not be used (LinkPortError), or why the device failed
     // once it was open (LinkNoAnswer), in the system's words.
     link::PortFailure failure;
-    // After AdapterNotFound for a selector that named no single adapter: why.
+    // After AdapterNotFound for a selector that named no single adapter: why,
+    // and how many candidates it matched.
     std::string notChosen {};
+    std::size_t matches = 0;
 };
 
 enum class AfterProbe {

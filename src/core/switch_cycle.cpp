@@ -11,18 +11,28 @@ std::optional<std::uint8_t> readLineState(link::AdapterLink& link)
     return statusMask(link.ReplyBuf);
 }
 
-SwitchOutcome switchFromState(link::AdapterLink& link, std::uint8_t current, const MaskDecision& decide)
+SwitchOutcome switchFromState(link::AdapterLink& link, std::uint8_t current, std::uint16_t firmware,
+                              const LineSwitch& request)
 {
     SwitchOutcome outcome;
     outcome.before = current;
-    const std::optional<std::uint8_t> mask = decide(current);
-    if (!mask) {
+    if (mistakeIn(request) != SwitchMistake::None) {
+        outcome.failure = SwitchFailure::Mistaken;
+        return outcome;
+    }
+    const SwitchPlan plan = planSwitch(request, current, firmware);
+    if (plan.refused) {
         outcome.failure = SwitchFailure::NotSwitchable;
+        outcome.refused = plan.refused;
+        return outcome;
+    }
+    if (!plan.mask) {
+        outcome.after = current;
         return outcome;
     }
     // The write's own reply says nothing the state read after it does not.
     link.ReplyBuf.fill(0);
-    link.WriteBUFCAN(link::CmdWritePins, 1, { &*mask, 1 });
+    link.WriteBUFCAN(link::CmdWritePins, 1, { &*plan.mask, 1 });
     outcome.after = readLineState(link);
     if (!outcome.after)
         outcome.failure = SwitchFailure::NoStateAfter;
@@ -39,21 +49,24 @@ std::optional<SwitchOutcome> openForCycle(link::AdapterLink& link, const std::st
     case link::ResultCode::LinkOk:
         return std::nullopt;
     case link::ResultCode::LinkPortError:
-        return SwitchOutcome { SwitchFailure::PortNotOpened, {}, {}, link.portFailure() };
+        return SwitchOutcome { SwitchFailure::PortNotOpened, {}, {}, 0, link.portFailure() };
     default:
-        return SwitchOutcome { SwitchFailure::NoStateBefore, {}, {}, link.portFailure() };
+        return SwitchOutcome { SwitchFailure::NoStateBefore, {}, {}, 0, link.portFailure() };
     }
 }
 
 } // namespace
 
-SwitchOutcome runSwitchCycle(link::AdapterLink& link, const std::string& port, const MaskDecision& decide)
+SwitchOutcome runSwitchCycle(link::AdapterLink& link, const std::string& port, std::uint16_t firmware,
+                             const LineSwitch& request)
 {
+    if (mistakeIn(request) != SwitchMistake::None)
+        return { SwitchFailure::Mistaken, {}, {}, 0, {} };
     if (std::optional<SwitchOutcome> failed = openForCycle(link, port))
         return *failed;
     SwitchOutcome outcome;
     if (const std::optional<std::uint8_t> current = readLineState(link))
-        outcome = switchFromState(link, *current, decide);
+        outcome = switchFromState(link, *current, firmware, request);
     else
         outcome.failure = SwitchFailure::NoStateBefore;
     outcome.portFailure = link.portFailure();
@@ -72,6 +85,20 @@ SwitchOutcome runReadCycle(link::AdapterLink& link, const std::string& port)
     outcome.portFailure = link.portFailure();
     link.CloseCOMP();
     return outcome;
+}
+
+IdentifiedSwitch identifyAndSwitch(link::AdapterLink& link, const IdentifyStep& identify, const LineSwitch& request)
+{
+    IdentifiedSwitch done;
+    if (mistakeIn(request) != SwitchMistake::None) {
+        done.outcome = SwitchOutcome { SwitchFailure::Mistaken, {}, {}, 0, {} };
+        return done;
+    }
+    done.identified = identify(link, AfterProbe::KeepOpen);
+    if (done.identified.result == link::ResultCode::LinkOk && done.identified.lineState)
+        done.outcome = switchFromState(link, *done.identified.lineState, done.identified.firmware, request);
+    link.CloseCOMP();
+    return done;
 }
 
 } // namespace korvan::core

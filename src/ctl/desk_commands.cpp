@@ -50,13 +50,17 @@ Desk::Desk(RegistryFactory registry, Console console, bool json, std::chrono::mi
     link_.setBusyPatience(busyPatience);
 }
 
-core::Identification Desk::identify(const std::optional<std::string>& port, core::AfterProbe after)
-{
-    return port ? core::identifyOnPort(*port, link_, after) : core::identifyBySearch(*registry_(), link_, after);
-}
-
 ExitCode Desk::judge(const core::Identification& identified)
 {
+    if (!identified.notChosen.empty()) {
+        console_.err << Prefix << printableName(identified.notChosen);
+        if (identified.matches == 0) {
+            console_.err << "; 'korvanctl list' shows each adapter's serial and usb place\n";
+            return ExitNotFound;
+        }
+        console_.err << "; choose one by serial: or usb:\n";
+        return ExitUsage;
+    }
     const std::string reason = core::failureReason(identified);
     if (reason.empty())
         return ExitSuccess;
@@ -111,59 +115,35 @@ ExitCode Desk::list(bool probeEach)
     return ExitSuccess;
 }
 
-ExitCode Desk::choose(const discovery::AdapterSelector& selector, std::string& port)
+ExitCode Desk::status(const core::AdapterTarget& target)
 {
-    const core::AdapterChoice choice = core::chooseAdapter(*registry_(), selector);
-    if (choice.port) {
-        port = *choice.port;
-        return ExitSuccess;
-    }
-    console_.err << Prefix << printableName(choice.problem);
-    if (choice.matches == 0) {
-        console_.err << "; 'korvanctl list' shows each adapter's serial and usb place\n";
-        return ExitNotFound;
-    }
-    console_.err << "; choose one by serial: or usb:\n";
-    return ExitUsage;
-}
-
-ExitCode Desk::status(const std::optional<std::string>& port)
-{
-    const core::Identification identified = identify(port, core::AfterProbe::Close);
+    const core::Identification identified = core::identifyTarget(target, registry_, link_);
     const ExitCode exit = judge(identified);
     if (exit == ExitSuccess)
         console_.out << formatState({ identified.port, identified.firmware, *identified.lineState }, json_);
     return exit;
 }
 
-ExitCode Desk::change(const std::optional<std::string>& port, const SwitchRequest& request)
+ExitCode Desk::change(const core::AdapterTarget& target, const SwitchRequest& request)
 {
-    const core::Identification identified = identify(port, core::AfterProbe::KeepOpen);
-    const ExitCode exit = judge(identified);
-    if (exit != ExitSuccess) {
-        link_.CloseCOMP();
+    const core::IdentifiedSwitch done = core::identifyAndSwitch(
+        link_,
+        [&](link::AdapterLink& link, core::AfterProbe after) {
+            return core::identifyTarget(target, registry_, link, after);
+        },
+        lineSwitchOf(request));
+    const core::Identification& identified = done.identified;
+    if (const ExitCode exit = judge(identified); exit != ExitSuccess)
         return exit;
-    }
 
-    const std::uint16_t firmware = identified.firmware;
-    std::uint8_t refused = 0;
-    const core::SwitchOutcome outcome
-        = core::switchFromState(link_, *identified.lineState, [&](std::uint8_t current) -> std::optional<std::uint8_t> {
-              const SwitchPlan plan = planSwitch(request, current, firmware);
-              refused = plan.refused;
-              if (plan.refused)
-                  return std::nullopt;
-              return plan.mask;
-          });
-    link_.CloseCOMP();
-
+    const core::SwitchOutcome& outcome = *done.outcome;
     switch (outcome.failure) {
     case core::SwitchFailure::NotSwitchable:
-        console_.err << Prefix << "firmware " << firmwareWord(firmware) << " switches only "
-                     << namesOfBits(core::AlwaysOfferedBit) << "; refused: " << namesOfBits(refused) << '\n';
+        console_.err << Prefix << "firmware " << firmwareWord(identified.firmware) << " switches only "
+                     << namesOfBits(core::AlwaysOfferedBit) << "; refused: " << namesOfBits(outcome.refused) << '\n';
         return ExitNotOffered;
     case core::SwitchFailure::None:
-        console_.out << formatState({ identified.port, firmware, *outcome.after }, json_);
+        console_.out << formatState({ identified.port, identified.firmware, *outcome.after }, json_);
         return ExitSuccess;
     default:
         console_.err << Prefix << "the adapter on " << printableName(identified.port)

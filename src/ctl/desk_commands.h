@@ -17,6 +17,7 @@
 #include "ctl/command_line.h"
 #include "discovery/adapter_selector.h"
 #include "discovery/device_registry.h"
+#include "core/adapter_choice.h"
 #include "core/identification.h"
 #include "ctl/exit_codes.h"
 #include "ctl/report_format.h"
@@ -36,7 +37,7 @@ struct Console {
 };
 
 // Called only by commands that walk the system's devices.
-using RegistryFactory = std::function<std::unique_ptr<discovery::DeviceRegistry>()>;
+using RegistryFactory = core::RegistryMaker;
 
 class Desk {
 public:
@@ -45,15 +46,13 @@ public:
          std::chrono::milliseconds busyPatience = link::BusyPortPatience);
 
     [[nodiscard]] ExitCode list(bool probeEach);
-    // The port of the one adapter the selector matches, probing none; says
-    // why on stderr when it matches none (ExitNotFound) or several (ExitUsage).
-    [[nodiscard]] ExitCode choose(const discovery::AdapterSelector& selector, std::string& port);
-    [[nodiscard]] ExitCode status(const std::optional<std::string>& port);
-    [[nodiscard]] ExitCode change(const std::optional<std::string>& port, const SwitchRequest& request);
+    [[nodiscard]] ExitCode status(const core::AdapterTarget& target);
+    [[nodiscard]] ExitCode change(const core::AdapterTarget& target, const SwitchRequest& request);
 
 private:
-    core::Identification identify(const std::optional<std::string>& port, core::AfterProbe after);
-    // ExitSuccess for an adapter with a line state; else says why on stderr.
+    // ExitSuccess for an adapter with a line state; else says why on stderr:
+    // a selector that matches no adapter (ExitNotFound) or several
+    // (ExitUsage) is answered before any port is opened.
     ExitCode judge(const core::Identification& identified);
     ProbeOutcome probeOutcome(const core::Identification& identified);
 

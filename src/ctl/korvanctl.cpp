@@ -25,16 +25,12 @@ int runCommand(const Invocation& invocation, Console console, const RegistryFact
     case Command::Switch:
         break;
     }
-    Desk chosen = desk();
-    std::optional<std::string> port = invocation.port;
-    if (invocation.adapter) {
-        port.emplace();
-        if (const ExitCode exit = chosen.choose(*invocation.adapter, *port); exit != ExitSuccess)
-            return exit;
-    }
+    const core::AdapterTarget target = invocation.adapter ? core::AdapterTarget::bySelector(*invocation.adapter)
+        : invocation.port                                 ? core::AdapterTarget::onPort(*invocation.port)
+                                                          : core::AdapterTarget::search();
     if (invocation.command == Command::Status)
-        return chosen.status(port);
-    return chosen.change(port, invocation.change);
+        return desk().status(target);
+    return desk().change(target, invocation.change);
 }
 
 // A report that never reached its reader (a full disk, a closed file) must

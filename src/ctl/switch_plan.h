@@ -1,12 +1,10 @@
-// The mask a switching command writes, decided from what the adapter reported.
+// What a switching command asks for, as korvanctl's words give it.
 //
-// The window's rule holds here too: a new mask is always built from the state
-// the adapter reported last, never from what was asked before, so lines the
-// command does not name travel back unchanged, and bits 6 and 7, which carry
-// no line, always do (set takes the six lines from its mask). Lines the
-// firmware does not switch are refused as a whole; a plan with refused lines
-// writes nothing.
+// "on" and "off" name lines; "set" gives the six lines' whole mask. What is
+// written is decided by the core's one switching rule (core/line_switch.h).
 #pragma once
+
+#include "core/line_switch.h"
 
 #include <cstdint>
 
@@ -19,11 +17,17 @@ struct SwitchRequest {
     std::uint8_t value = 0; // On, Off: the bits of the lines named; Set: the six lines' mask
 };
 
-struct SwitchPlan {
-    std::uint8_t mask = 0;    // what to write
-    std::uint8_t refused = 0; // bits the firmware may not change; non-zero writes nothing
-};
-
-SwitchPlan planSwitch(const SwitchRequest& request, std::uint8_t reported, std::uint16_t firmware);
+constexpr core::LineSwitch lineSwitchOf(const SwitchRequest& request)
+{
+    switch (request.kind) {
+    case SwitchKind::On:
+        return core::LineSwitch::connect(request.value);
+    case SwitchKind::Off:
+        return core::LineSwitch::open(request.value);
+    case SwitchKind::Set:
+        break;
+    }
+    return core::LineSwitch::wholeMask(request.value);
+}
 
 } // namespace korvan::ctl

@@ -9,6 +9,7 @@
 #include "core/adapter_choice.h"
 #include "core/adapter_lines.h"
 #include "core/identification.h"
+#include "core/line_switch.h"
 #include "core/startup_decision.h"
 #include "core/switch_cycle.h"
 #include "discovery/adapter_selector.h"
@@ -43,7 +44,7 @@ namespace {
 
 using namespace korvan;
 
-constexpr std::uint8_t LineBits = KORVAN_ALL_LINES;
+static_assert(core::LineBits == KORVAN_ALL_LINES);
 
 // The error kind of an identification that did not give an adapter with a
 // line state.
@@ -71,22 +72,20 @@ korvan_error fail(korvan_handle* handle, korvan_error error, std::string text)
 korvan_error identify(korvan_handle* handle, std::uint8_t* mask)
 {
     handle->port.reset();
-    const auto registry = handle->fixedPort ? nullptr : discovery::makeSystemDeviceRegistry();
-    core::Identification identified;
+    core::AdapterTarget target = core::AdapterTarget::search();
     if (handle->fixedPort) {
-        identified = core::identifyOnPort(*handle->fixedPort, handle->link);
+        target = core::AdapterTarget::onPort(*handle->fixedPort);
     } else if (handle->selectorGiven) {
         const auto selector = discovery::parseAdapterSelector(handle->selectorText);
         if (!selector)
             return fail(handle, KORVAN_ERROR_INVALID_ARGUMENT,
                         "not an adapter selector: '" + handle->selectorText + "'");
-        const core::AdapterChoice choice = core::chooseAdapter(*registry, *selector);
-        if (!choice.port)
-            return fail(handle, choice.matches ? KORVAN_ERROR_AMBIGUOUS : KORVAN_ERROR_NOT_FOUND, choice.problem);
-        identified = core::identifyOnPort(*choice.port, handle->link);
-    } else {
-        identified = core::identifyBySearch(*registry, handle->link);
+        target = core::AdapterTarget::bySelector(*selector);
     }
+    const core::Identification identified
+        = core::identifyTarget(target, discovery::makeSystemDeviceRegistry, handle->link);
+    if (!identified.notChosen.empty())
+        return fail(handle, identified.matches ? KORVAN_ERROR_AMBIGUOUS : KORVAN_ERROR_NOT_FOUND, identified.notChosen);
     if (const korvan_error error = errorOf(identified); error != KORVAN_OK)
         return fail(handle, error, core::failureReason(identified));
     handle->port = identified.port;
@@ -140,9 +139,17 @@ korvan_error onHandle(korvan_handle* handle, Body body)
     });
 }
 
-korvan_error runCycle(korvan_handle* handle, std::uint8_t* after, const core::MaskDecision& decide, bool& refused)
+korvan_error mistaken(korvan_handle* handle, const core::LineSwitch& request)
 {
-    const core::SwitchOutcome outcome = core::runSwitchCycle(handle->link, *handle->port, decide);
+    if (core::mistakeIn(request) == core::SwitchMistake::BothWays)
+        return fail(handle, KORVAN_ERROR_INVALID_ARGUMENT, "a line both set and cleared");
+    return fail(handle, KORVAN_ERROR_INVALID_ARGUMENT,
+                "bits 0x40 and 0x80 carry no line; they are written back as the adapter reported them");
+}
+
+korvan_error runCycle(korvan_handle* handle, const core::LineSwitch& request, std::uint8_t* after)
+{
+    const core::SwitchOutcome outcome = core::runSwitchCycle(handle->link, *handle->port, handle->firmware, request);
     switch (outcome.failure) {
     case core::SwitchFailure::None:
         if (after)
@@ -150,10 +157,10 @@ korvan_error runCycle(korvan_handle* handle, std::uint8_t* after, const core::Ma
         return KORVAN_OK;
     case core::SwitchFailure::PortNotOpened:
         return portNotOpened(handle, outcome.portFailure);
+    case core::SwitchFailure::Mistaken:
+        return mistaken(handle, request);
     case core::SwitchFailure::NotSwitchable:
-        if (refused)
-            return fail(handle, KORVAN_ERROR_NOT_SWITCHABLE, "this firmware switches only pin15; nothing written");
-        return fail(handle, KORVAN_ERROR_INVALID_ARGUMENT, "nothing to write");
+        return fail(handle, KORVAN_ERROR_NOT_SWITCHABLE, "this firmware switches only pin15; nothing written");
     case core::SwitchFailure::NoStateBefore:
         return lost(handle, KORVAN_ERROR_NO_ANSWER, "no line state from the adapter on " + *handle->port);
     case core::SwitchFailure::NoStateAfter:
@@ -161,6 +168,18 @@ korvan_error runCycle(korvan_handle* handle, std::uint8_t* after, const core::Ma
                     "the adapter on " + *handle->port + " reported no line state after the write");
     }
     return KORVAN_ERROR_NO_ANSWER;
+}
+
+// A mistaken request is refused before the adapter is identified or its port touched.
+korvan_error switchLines(korvan_handle* handle, const core::LineSwitch& request, std::uint8_t* after)
+{
+    if (!handle)
+        return KORVAN_ERROR_INVALID_ARGUMENT;
+    if (core::mistakeIn(request) != core::SwitchMistake::None) {
+        const std::lock_guard lock(handle->mutex);
+        return mistaken(handle, request);
+    }
+    return onHandle(handle, [&] { return runCycle(handle, request, after); });
 }
 
 const char* textAt(const korvan_adapter_list* list, size_t index, std::string discovery::Candidate::*field)
@@ -316,41 +335,12 @@ korvan_error korvan_read_state(korvan_handle* handle, uint8_t* mask)
 
 korvan_error korvan_switch(korvan_handle* handle, uint8_t set_bits, uint8_t clear_bits, uint8_t* after)
 {
-    if (!handle)
-        return KORVAN_ERROR_INVALID_ARGUMENT;
-    if ((set_bits & clear_bits) || ((set_bits | clear_bits) & ~LineBits)) {
-        const std::lock_guard lock(handle->mutex);
-        return fail(handle, KORVAN_ERROR_INVALID_ARGUMENT, "a line both set and cleared, or a bit without a line");
-    }
-    return onHandle(handle, [&] {
-        const auto fixed = static_cast<std::uint8_t>(~core::switchableBits(handle->firmware));
-        bool refused = ((set_bits | clear_bits) & fixed) != 0;
-        return runCycle(
-            handle, after,
-            [&](std::uint8_t current) -> std::optional<std::uint8_t> {
-                if (refused)
-                    return std::nullopt;
-                return static_cast<std::uint8_t>((current | set_bits) & ~clear_bits);
-            },
-            refused);
-    });
+    return switchLines(handle, core::LineSwitch::lines(set_bits, clear_bits), after);
 }
 
 korvan_error korvan_set_mask(korvan_handle* handle, uint8_t mask, uint8_t* after)
 {
-    return onHandle(handle, [&] {
-        const auto fixed = static_cast<std::uint8_t>(~core::switchableBits(handle->firmware));
-        bool refused = false;
-        return runCycle(
-            handle, after,
-            [&](std::uint8_t current) -> std::optional<std::uint8_t> {
-                refused = ((mask ^ current) & fixed) != 0;
-                if (refused)
-                    return std::nullopt;
-                return mask;
-            },
-            refused);
-    });
+    return switchLines(handle, core::LineSwitch::wholeMask(mask), after);
 }
 
 const char* korvan_error_text(korvan_handle* handle)

@@ -24,9 +24,10 @@
  *
  * Lines are bits of a line mask: 0x01 pin 15 to pins 4 and 5, 0x02 K-LINE TX
  * to pin 15, 0x04 pin 9 to pins 4 and 5, 0x08 pin 1 to pins 4 and 5, 0x10
- * DDL-TX on pin 13, 0x20 DDL-CLK on pin 10. Bits 0x40 and 0x80 carry no line
- * and are written back as reported. Firmware below 0x1000 switches pin 15
- * only. */
+ * DDL-TX on pin 13, 0x20 DDL-CLK on pin 10. Bits 0x40 and 0x80 carry no line:
+ * every write, korvan_set_mask's included, gives them back as the adapter
+ * reported them, and a call that names them is an invalid argument.
+ * Firmware below 0x1000 switches pin 15 only. */
 #ifndef KORVAN_H
 #define KORVAN_H
 
@@ -126,10 +127,14 @@ KORVAN_API korvan_error korvan_read_state(korvan_handle* handle, uint8_t* mask);
 /* In one write: connects the lines in set_bits, opens those in clear_bits,
  * leaves every other bit as the adapter just reported it. A line in both,
  * or a bit without a line, is an invalid argument. *after (may be NULL)
- * receives the state reported after the write. */
+ * receives the state reported after the write; with no line named, nothing
+ * is written and *after is the state read. */
 KORVAN_API korvan_error korvan_switch(korvan_handle* handle, uint8_t set_bits, uint8_t clear_bits, uint8_t* after);
 
-/* Writes a whole mask, 0x00-0xFF, as read back into *after (may be NULL). */
+/* Writes the six lines' whole mask, 0x00-0x3F (bits 0x40 and 0x80 as the
+ * adapter reported them); *after (may be NULL) receives the state read back.
+ * A mask that would change a line the firmware does not switch writes
+ * nothing (KORVAN_ERROR_NOT_SWITCHABLE). */
 KORVAN_API korvan_error korvan_set_mask(korvan_handle* handle, uint8_t mask, uint8_t* after);
 
 /* Why the last call on the handle failed, in the system's words where the

@@ -3,7 +3,6 @@
 #include "core/adapter_choice.h"
 
 #include <algorithm>
-#include <iterator>
 #include <set>
 
 namespace korvan::serve {
@@ -93,21 +92,18 @@ std::vector<ServedAdapter> AdapterRoster::list() const
         // One walk of the devices for every selector: it is most of what a request costs.
         const std::vector<discovery::Candidate> candidates = discovery::findCandidates(*registry);
         for (const discovery::AdapterSelector& selector : selectors_) {
-            std::vector<discovery::Candidate> matches;
-            std::copy_if(
-                candidates.begin(), candidates.end(), std::back_inserter(matches),
-                [&](const discovery::Candidate& candidate) { return discovery::selects(selector, candidate); });
+            const core::AdapterChoice choice = core::chooseAmong(candidates, selector);
             ServedAdapter served;
-            if (matches.size() == 1) {
-                served = servedCandidate(matches.front(), adapterIdOf(selector));
-            } else if (matches.empty() && selector.key == discovery::AdapterSelector::Key::Port) {
+            if (choice.port) {
+                served = servedCandidate(candidates[choice.index], adapterIdOf(selector));
+            } else if (choice.matches == 0 && selector.key == discovery::AdapterSelector::Key::Port) {
                 // A port no device list names (a simulated adapter, say) is
                 // served as the user named it, as korvanctl --port probes it.
                 served.id = adapterIdOf(selector);
                 served.port = selector.value;
             } else {
                 served.id = adapterIdOf(selector);
-                served.problem = core::chooseAdapter(*registry, selector).problem;
+                served.problem = choice.problem;
             }
             served.selector = selector.text;
             adapters.push_back(std::move(served));

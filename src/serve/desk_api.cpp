@@ -3,6 +3,7 @@
 #include "core/adapter_lines.h"
 #include "core/identification.h"
 #include "core/line_names.h"
+#include "core/line_switch.h"
 #include "core/startup_decision.h"
 #include "core/switch_cycle.h"
 #include "serve/api_error.h"
@@ -266,30 +267,25 @@ HttpResponse DeskApi::switchLines(const ServedAdapter& adapter, std::uint8_t on,
         return errorResponse(ErrorKind::Leased, "the lines are leased to " + verdict.current->holder,
                              { { "holder", verdict.current->holder } });
 
-    link::AdapterLink& link = linkFor(adapter.id);
-    const core::Identification identified = core::identifyOnPort(adapter.port, link, core::AfterProbe::KeepOpen);
-    if (identified.result != link::ResultCode::LinkOk || !identified.lineState) {
-        link.CloseCOMP();
+    const core::IdentifiedSwitch done = core::identifyAndSwitch(
+        linkFor(adapter.id),
+        [&](link::AdapterLink& link, core::AfterProbe after) {
+            return core::identifyOnPort(adapter.port, link, after);
+        },
+        core::LineSwitch::lines(on, off));
+    const core::Identification& identified = done.identified;
+    if (!done.outcome)
         return identificationFailure(identified);
-    }
     const std::uint16_t firmware = identified.firmware;
-    const auto refused = static_cast<std::uint8_t>((on | off) & ~core::switchableBits(firmware));
-    const core::SwitchOutcome outcome
-        = core::switchFromState(link, *identified.lineState, [&](std::uint8_t current) -> std::optional<std::uint8_t> {
-              if (refused)
-                  return std::nullopt;
-              return static_cast<std::uint8_t>((current | on) & ~off);
-          });
-    link.CloseCOMP();
-
+    const core::SwitchOutcome& outcome = *done.outcome;
     switch (outcome.failure) {
     case core::SwitchFailure::None:
         break;
     case core::SwitchFailure::NotSwitchable:
         return errorResponse(ErrorKind::NotOffered,
-                             "firmware " + hexWord(firmware, 4) + " switches only pin15; refused: " + namesOf(refused)
-                                 + "; nothing written",
-                             { { "refused", namesOf(refused) } });
+                             "firmware " + hexWord(firmware, 4)
+                                 + " switches only pin15; refused: " + namesOf(outcome.refused) + "; nothing written",
+                             { { "refused", namesOf(outcome.refused) } });
     default:
         return errorResponse(ErrorKind::Silent,
                              "the adapter on " + adapter.port + " reported no line state after the write");

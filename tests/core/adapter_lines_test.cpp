@@ -43,12 +43,5 @@ TEST(StatusMask, OnlyAWholeReadPinsReplyWithOnePayloadByte)
         EXPECT_EQ(statusMask(reply), mask);
 }
 
-TEST(SwitchedMask, ChangesOnlyTheLinesBitAndKeepsBitsSixAndSeven)
-{
-    EXPECT_EQ(switchedMask(0xC1, false, 0x01), 0xC0);
-    EXPECT_EQ(switchedMask(0xC1, true, 0x02), 0xC3);
-    EXPECT_EQ(switchedMask(0x08, true, 0x08), 0x08);
-}
-
 } // namespace
 } // namespace korvan::core

@@ -15,9 +15,11 @@ namespace {
 using testing::Bytes;
 using testing::ScriptedAdapter;
 
-MaskDecision switching(bool on, std::uint8_t bit)
+constexpr std::uint16_t SixLines = 0x2000;
+
+SwitchOutcome switching(ScriptedAdapter& adapter, bool on, std::uint8_t bit)
 {
-    return [=](std::uint8_t current) { return switchedMask(current, on, bit); };
+    return runSwitchCycle(*adapter.link, "ttyX", SixLines, on ? LineSwitch::connect(bit) : LineSwitch::open(bit));
 }
 
 TEST(SwitchCycle, ReadsTheStateThenWritesFromItAndReadsBackOnOneOpen)
@@ -25,7 +27,7 @@ TEST(SwitchCycle, ReadsTheStateThenWritesFromItAndReadsBackOnOneOpen)
     ScriptedAdapter adapter;
     adapter.mask = 0xC1;
 
-    const SwitchOutcome outcome = runSwitchCycle(*adapter.link, "ttyX", switching(true, 0x04));
+    const SwitchOutcome outcome = switching(adapter, true, 0x04);
 
     EXPECT_EQ(adapter.frames(), (std::vector<Bytes> { { 0x5D, 0 }, { 0x5E, 1, 0xC5 }, { 0x5D, 0 } }));
     EXPECT_EQ(outcome.failure, SwitchFailure::None);
@@ -38,10 +40,10 @@ TEST(SwitchCycle, ReadsTheStateThenWritesFromItAndReadsBackOnOneOpen)
 TEST(SwitchCycle, AChangeMadeBetweenTwoCyclesSurvivesTheSecond)
 {
     ScriptedAdapter adapter;
-    ASSERT_EQ(runSwitchCycle(*adapter.link, "ttyX", switching(true, 0x04)).failure, SwitchFailure::None);
+    ASSERT_EQ(switching(adapter, true, 0x04).failure, SwitchFailure::None);
     adapter.mask = 0x3F; // another program switched every line on
 
-    const SwitchOutcome outcome = runSwitchCycle(*adapter.link, "ttyX", switching(false, 0x08));
+    const SwitchOutcome outcome = switching(adapter, false, 0x08);
 
     EXPECT_EQ(adapter.frames().at(4), (Bytes { 0x5E, 1, 0x37 }));
     EXPECT_EQ(outcome.after, 0x37);
@@ -51,16 +53,41 @@ TEST(SwitchCycle, WritesNothingWithoutAStateOrWhenTheDecisionRefuses)
 {
     ScriptedAdapter silent;
     silent.answersReads = false;
-    const SwitchOutcome unanswered = runSwitchCycle(*silent.link, "ttyX", switching(true, 0x01));
+    const SwitchOutcome unanswered = switching(silent, true, 0x01);
     EXPECT_EQ(unanswered.failure, SwitchFailure::NoStateBefore);
     EXPECT_EQ(silent.frames(), (std::vector<Bytes> { { 0x5D, 0 } }));
     EXPECT_FALSE(silent.port->isOpen());
 
     ScriptedAdapter adapter;
-    const SwitchOutcome refused
-        = runSwitchCycle(*adapter.link, "ttyX", [](std::uint8_t) { return std::optional<std::uint8_t> {}; });
+    const SwitchOutcome refused = runSwitchCycle(*adapter.link, "ttyX", 0x0100, LineSwitch::connect(0x02));
     EXPECT_EQ(refused.failure, SwitchFailure::NotSwitchable);
+    EXPECT_EQ(refused.refused, 0x02);
     EXPECT_EQ(adapter.frames(), (std::vector<Bytes> { { 0x5D, 0 } }));
+}
+
+TEST(IdentifyAndSwitch, SwitchesOnThePortIdentificationOpenedAndClosesItWhateverHappened)
+{
+    ScriptedAdapter adapter;
+    adapter.mask = 0xC0;
+    const IdentifyStep onPort
+        = [](link::AdapterLink& link, AfterProbe after) { return identifyOnPort("ttyX", link, after); };
+
+    const IdentifiedSwitch done = identifyAndSwitch(*adapter.link, onPort, LineSwitch::connect(0x20));
+
+    ASSERT_TRUE(done.outcome);
+    EXPECT_EQ(done.outcome->after, 0xE0);
+    EXPECT_EQ(std::count(adapter.port->calls.begin(), adapter.port->calls.end(), "open"), 1);
+    EXPECT_EQ(adapter.frames().back(), (Bytes { 0x5D, 0 }));
+    EXPECT_FALSE(adapter.port->isOpen());
+
+    ScriptedAdapter silent;
+    silent.answersReads = false;
+    const IdentifiedSwitch unanswered = identifyAndSwitch(*silent.link, onPort, LineSwitch::connect(0x20));
+    EXPECT_FALSE(unanswered.outcome);
+    EXPECT_FALSE(unanswered.identified.lineState);
+    const std::vector<Bytes> frames = silent.frames();
+    EXPECT_TRUE(std::none_of(frames.begin(), frames.end(), [](const Bytes& f) { return f[0] == link::CmdWritePins; }));
+    EXPECT_FALSE(silent.port->isOpen());
 }
 
 TEST(SwitchCycle, NoStateAfterTheWriteIsAFailure)
@@ -70,7 +97,7 @@ TEST(SwitchCycle, NoStateAfterTheWriteIsAFailure)
         if (request[0] == link::CmdReadPins && p.writes.size() == 1)
             p.reply({ link::CmdReadPins, 1, adapter.mask });
     };
-    const SwitchOutcome outcome = runSwitchCycle(*adapter.link, "ttyX", switching(true, 0x01));
+    const SwitchOutcome outcome = switching(adapter, true, 0x01);
     EXPECT_EQ(outcome.failure, SwitchFailure::NoStateAfter);
     EXPECT_FALSE(outcome.after);
 }
@@ -80,7 +107,7 @@ TEST(SwitchCycle, APortBusyForAMomentIsTriedAgain)
     ScriptedAdapter adapter;
     adapter.port->opensRefusedAsBusy = 3;
 
-    const SwitchOutcome outcome = runSwitchCycle(*adapter.link, "ttyX", switching(true, 0x01));
+    const SwitchOutcome outcome = switching(adapter, true, 0x01);
 
     EXPECT_EQ(outcome.failure, SwitchFailure::None);
     EXPECT_EQ(outcome.after, 0x01);
@@ -91,7 +118,7 @@ TEST(SwitchCycle, APortBusyForLongOrMissingGivesUpWithTheSystemsReason)
     ScriptedAdapter busy;
     busy.port->opensRefusedAsBusy = 1000;
     const auto start = std::chrono::steady_clock::now();
-    const SwitchOutcome outcome = runSwitchCycle(*busy.link, "ttyX", switching(true, 0x01));
+    const SwitchOutcome outcome = switching(busy, true, 0x01);
     const auto waited = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(outcome.failure, SwitchFailure::PortNotOpened);
     EXPECT_EQ(outcome.portFailure.error, link::PortError::InUse);
@@ -102,7 +129,7 @@ TEST(SwitchCycle, APortBusyForLongOrMissingGivesUpWithTheSystemsReason)
     // Any other refusal is final at once.
     ScriptedAdapter missing;
     missing.port->failAt["open"] = 1;
-    EXPECT_EQ(runSwitchCycle(*missing.link, "ttyX", switching(true, 0x01)).failure, SwitchFailure::PortNotOpened);
+    EXPECT_EQ(switching(missing, true, 0x01).failure, SwitchFailure::PortNotOpened);
     EXPECT_EQ(std::count(missing.port->calls.begin(), missing.port->calls.end(), "open"), 1);
 }
 

@@ -31,7 +31,6 @@ def test_identifies_and_reports_the_lines(adapter):
         ([("on", ["PIN1", "K-LINE-TX"]), ("off", ["k-line"])], 0x08),
         ([("on", ["0", "5"])], 0x21),
         ([("set", 0x3F), ("off", ["ddl-tx", "DDL-CLK"])], 0x0F),
-        ([("set", 0xC1)], 0xC1),
     ],
 )
 def test_each_call_returns_what_the_adapter_reports(adapter, calls, mask):
@@ -53,6 +52,8 @@ def test_switching_builds_on_what_another_program_left(adapter):
         (lambda a: a.on("pin16"), "invalid-argument"),
         (lambda a: a.on("6"), "invalid-argument"),
         (lambda a: a.set(0x100), "invalid-argument"),
+        # Bits 6 and 7 carry no line: they go back as the adapter reported them.
+        (lambda a: a.set(0xC1), "invalid-argument"),
         (lambda a: a.switch(0x04, 0x04), "invalid-argument"),
     ],
 )

@@ -7,23 +7,15 @@ namespace korvan::panel {
 
 DiscoveryStep discoveryStep(const std::string& port, const std::optional<std::string>& adapter)
 {
-    if (adapter) {
-        return [adapter = *adapter](link::AdapterLink& link) {
-            const auto registry = discovery::makeSystemDeviceRegistry();
-            if (const auto selector = discovery::parseAdapterSelector(adapter))
-                return core::identifyBySelector(*registry, *selector, link);
-            core::Identification none;
-            none.notChosen = "not an adapter selector: " + adapter;
-            return none;
-        };
-    }
-    if (port.empty()) {
-        return [](link::AdapterLink& link) {
-            const auto registry = discovery::makeSystemDeviceRegistry();
-            return core::identifyBySearch(*registry, link);
-        };
-    }
-    return [port](link::AdapterLink& link) { return core::identifyOnPort(port, link); };
+    if (adapter && !discovery::parseAdapterSelector(*adapter))
+        return [text = *adapter](link::AdapterLink&) { return core::notASelector(text); };
+    const core::AdapterTarget target = adapter
+        ? core::AdapterTarget::bySelector(*discovery::parseAdapterSelector(*adapter))
+        : port.empty() ? core::AdapterTarget::search()
+                       : core::AdapterTarget::onPort(port);
+    return [target](link::AdapterLink& link) {
+        return core::identifyTarget(target, discovery::makeSystemDeviceRegistry, link);
+    };
 }
 
 Rect centredIn(const Rect& workArea, int width, int height)

@@ -97,10 +97,10 @@ bool SwitchPanel::BUTON(std::uint8_t SwitchOn, std::uint8_t PinBit)
     controls_.showBusy(true);
 
     // The previous worker was joined when its outcome came back.
-    worker_ = std::thread([this, port = MainPort, on = SwitchOn != 0, bit = PinBit] {
+    worker_ = std::thread([this, port = MainPort, firmware = FirmwareVersion, on = SwitchOn != 0, bit = PinBit] {
         // The link is the worker's alone until finish() runs.
         core::SwitchOutcome outcome = core::runSwitchCycle(
-            link_, port, [on, bit](std::uint8_t current) { return core::switchedMask(current, on, bit); });
+            link_, port, firmware, on ? core::LineSwitch::connect(bit) : core::LineSwitch::open(bit));
         postToUi_([this, outcome = std::move(outcome)] { finish(outcome); });
     });
     return true;
