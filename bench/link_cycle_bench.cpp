@@ -62,10 +62,10 @@ void measureSilentIdentification()
     link::AdapterLink adapterLink;
     const double cpuBefore = threadCpuMs();
     const auto wallBefore = std::chrono::steady_clock::now();
-    const link::ResultCode result = adapterLink.OpenCOMP(silent.slavePath(), link::Identify::Yes);
+    const link::ResultCode result = adapterLink.open(silent.slavePath(), link::Identify::Yes).result;
     const auto wall = std::chrono::steady_clock::now() - wallBefore;
     const double cpu = threadCpuMs() - cpuBefore;
-    adapterLink.CloseCOMP();
+    adapterLink.close();
     if (result != link::ResultCode::LinkNoAnswer)
         std::printf("silent_identify_result: %d (expected %d)\n", static_cast<int>(result),
                     static_cast<int>(link::ResultCode::LinkNoAnswer));

@@ -1,9 +1,8 @@
 // The link's reply reader over a scripted port whose bytes come from the
 // fuzzer: section 0 is what the port hands over (an 0xfe byte there is a read
 // that times out), section 1 the command and length of a request. Identify,
-// then one exchange. Promises: nothing is read outside ReplyBuf; an exchange
-// that found no whole frame with its code leaves ReplyBuf all zero; one that
-// did starts ReplyBuf with that code and holds the frame as sent.
+// then one exchange. Promises: a reply returned is one whole frame with the
+// request's code; the request goes out as its head and its payload.
 #include "link/adapter_link.h"
 #include "fuzz_input.h"
 #include "support/scripted_port.h"
@@ -18,14 +17,12 @@ namespace {
 
 constexpr std::uint8_t SilenceByte = 0xfe;
 
-void checkExchange(const AdapterLink& link, bool found, std::uint8_t command)
+void checkExchange(const std::optional<korvan::link::Frame>& reply, std::uint8_t command)
 {
-    if (!found) {
-        require(std::all_of(link.ReplyBuf.begin(), link.ReplyBuf.end(), [](std::uint8_t b) { return b == 0; }),
-                "an exchange without a whole matching frame leaves ReplyBuf all zero");
+    if (!reply)
         return;
-    }
-    require(link.ReplyBuf[0] == command, "a reply found starts with the request's code");
+    require(reply->command() == command, "a reply found has the request's code");
+    require(reply->wire().size() == 2u + reply->payload().size(), "a reply is its head and its payload");
 }
 
 } // namespace
@@ -44,15 +41,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t length = request.size() > 1 ? static_cast<std::uint8_t>(request[1]) : 0;
 
     AdapterLink link(std::move(port));
-    const korvan::link::ResultCode opened = link.OpenCOMP("fuzzed", korvan::link::Identify::Yes);
+    const korvan::link::ResultCode opened = link.open("fuzzed", korvan::link::Identify::Yes).result;
     require(opened == korvan::link::ResultCode::LinkOk || opened == korvan::link::ResultCode::LinkNoAnswer,
             "a scripted port that never fails opens or stays silent");
 
     const std::vector<std::uint8_t> payload(length, 0xA5);
-    const bool found = link.WriteBUFCAN(command, length, payload);
-    checkExchange(link, found, command);
+    checkExchange(link.exchange(korvan::link::Frame(command, payload)), command);
     require(scripted.writes.back().bytes.size() == 2u + length, "a request is its head and its payload");
-    link.CloseCOMP();
+    link.close();
     require(!scripted.isOpen(), "the port is closed after the cycle");
     return 0;
 }

@@ -23,15 +23,17 @@ Identification probePort(const std::string& port, link::AdapterLink& link, After
         probed.failure = { link::PortError::NotFound, "the system names no port for the adapter" };
         return probed;
     }
-    probed.result = link.OpenCOMP(port, link::Identify::Yes);
+    const link::Opened opened = link.open(port, link::Identify::Yes);
+    probed.result = opened.result;
     if (probed.result == ResultCode::LinkOk) {
-        probed.firmware = link.FirmwareVersion;
-        probed.lineState = statusMask(link.ReplyBuf);
+        probed.firmware = opened.firmware;
+        if (opened.lineStateReply)
+            probed.lineState = statusMask(opened.lineStateReply->wire());
     } else {
         probed.failure = link.portFailure();
     }
     if (probed.result != ResultCode::LinkOk || after == AfterProbe::Close)
-        link.CloseCOMP();
+        link.close();
     return probed;
 }
 

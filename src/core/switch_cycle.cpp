@@ -6,9 +6,8 @@ namespace korvan::core {
 
 std::optional<std::uint8_t> readLineState(link::AdapterLink& link)
 {
-    link.ReplyBuf.fill(0);
-    link.WriteBUFCAN(link::CmdReadPins, 0, {});
-    return statusMask(link.ReplyBuf);
+    const std::optional<link::Frame> reply = link.exchange(link::Frame(link::CmdReadPins));
+    return reply ? statusMask(reply->wire()) : std::nullopt;
 }
 
 SwitchOutcome switchFromState(link::AdapterLink& link, std::uint8_t current, std::uint16_t firmware,
@@ -31,8 +30,7 @@ SwitchOutcome switchFromState(link::AdapterLink& link, std::uint8_t current, std
         return outcome;
     }
     // The write's own reply says nothing the state read after it does not.
-    link.ReplyBuf.fill(0);
-    link.WriteBUFCAN(link::CmdWritePins, 1, { &*plan.mask, 1 });
+    static_cast<void>(link.exchange(link::Frame(link::CmdWritePins, { &*plan.mask, 1 })));
     outcome.after = readLineState(link);
     if (!outcome.after)
         outcome.failure = SwitchFailure::NoStateAfter;
@@ -45,7 +43,7 @@ namespace {
 // adapter gone, not the port refused.
 std::optional<SwitchOutcome> openForCycle(link::AdapterLink& link, const std::string& port)
 {
-    switch (link.OpenCOMP(port, link::Identify::No)) {
+    switch (link.open(port, link::Identify::No).result) {
     case link::ResultCode::LinkOk:
         return std::nullopt;
     case link::ResultCode::LinkPortError:
@@ -70,7 +68,7 @@ SwitchOutcome runSwitchCycle(link::AdapterLink& link, const std::string& port, s
     else
         outcome.failure = SwitchFailure::NoStateBefore;
     outcome.portFailure = link.portFailure();
-    link.CloseCOMP();
+    link.close();
     return outcome;
 }
 
@@ -83,7 +81,7 @@ SwitchOutcome runReadCycle(link::AdapterLink& link, const std::string& port)
     if (!outcome.before)
         outcome.failure = SwitchFailure::NoStateBefore;
     outcome.portFailure = link.portFailure();
-    link.CloseCOMP();
+    link.close();
     return outcome;
 }
 
@@ -97,7 +95,7 @@ IdentifiedSwitch identifyAndSwitch(link::AdapterLink& link, const IdentifyStep& 
     done.identified = identify(link, AfterProbe::KeepOpen);
     if (done.identified.result == link::ResultCode::LinkOk && done.identified.lineState)
         done.outcome = switchFromState(link, *done.identified.lineState, done.identified.firmware, request);
-    link.CloseCOMP();
+    link.close();
     return done;
 }
 

@@ -6,14 +6,6 @@
 namespace korvan::link {
 namespace {
 
-// The head of the buffer the reader clears before each attempt. Callers clear
-// all of ReplyBuf before an exchange; this keeps the attempts within one
-// exchange apart, over more than the longest reply the adapter gives, so no
-// byte of an earlier attempt's frame is left where a caller looks. Bytes
-// beyond it keep what a long foreign frame left there.
-constexpr std::size_t ClearedReplyHead = 18;
-static_assert(ClearedReplyHead >= FrameHeadLength + IdentifyReplyLength);
-
 using Clock = std::chrono::steady_clock;
 
 // Short, since a waiting open competes with programs that try the port the
@@ -21,23 +13,25 @@ using Clock = std::chrono::steady_clock;
 // loops saw one run in five give up after 300 ms, at 5 ms one in ten.
 constexpr std::chrono::milliseconds BusyRetryPause { 5 };
 
+Opened resultOnly(ResultCode result) { return { result, 0, std::nullopt }; }
+
 } // namespace
 
 AdapterLink::AdapterLink(std::unique_ptr<SerialPort> port)
-    : ComHandle(std::move(port))
+    : port_(std::move(port))
 {
 }
 
-ResultCode AdapterLink::OpenCOMP(const std::string& portName, Identify identify)
+Opened AdapterLink::open(const std::string& portName, Identify identify)
 {
     portFailure_ = {};
-    ComHandle->close();
+    port_->close();
     if (!openWaitingWhileBusy(portName))
-        return failOpen();
+        return resultOnly(failOpen());
     if (!setUp())
-        return failAfterOpen();
+        return resultOnly(failAfterOpen());
     if (identify == Identify::No)
-        return ResultCode::LinkOk;
+        return resultOnly(ResultCode::LinkOk);
     return this->identify();
 }
 
@@ -48,9 +42,9 @@ bool AdapterLink::openWaitingWhileBusy(const std::string& portName)
 {
     const auto giveUp = Clock::now() + busyPatience_;
     for (;;) {
-        if (ComHandle->open(portName))
+        if (port_->open(portName))
             return true;
-        if (ComHandle->lastFailure().error != PortError::InUse || Clock::now() + BusyRetryPause > giveUp)
+        if (port_->lastFailure().error != PortError::InUse || Clock::now() + BusyRetryPause > giveUp)
             return false;
         std::this_thread::sleep_for(BusyRetryPause);
     }
@@ -58,40 +52,40 @@ bool AdapterLink::openWaitingWhileBusy(const std::string& portName)
 
 bool AdapterLink::setUp()
 {
-    if (!ComHandle->purge() || !ComHandle->clearEventMask()
-        || !ComHandle->setQueueSizes(InputQueueSize, OutputQueueSize) || !ComHandle->getSettings(PortSettings))
+    if (!port_->purge() || !port_->clearEventMask() || !port_->setQueueSizes(InputQueueSize, OutputQueueSize)
+        || !port_->getSettings(settings_))
         return false;
-    PortSettings.ByteSize = 8;
-    PortSettings.Parity = NoParity;
-    PortSettings.StopBits = OneStopBit;
-    PortSettings.BaudRate = NormalBaud;
-    PortSettings.Flags = LineFlag::Binary;
-    if (!ComHandle->setSettings(PortSettings))
+    settings_.ByteSize = 8;
+    settings_.Parity = NoParity;
+    settings_.StopBits = OneStopBit;
+    settings_.BaudRate = NormalBaud;
+    settings_.Flags = LineFlag::Binary;
+    if (!port_->setSettings(settings_))
         return false;
     // Drops whatever arrived before the new settings took hold.
-    if (!ComHandle->purge())
+    if (!port_->purge())
         return false;
-    PortTimeouts = {
+    timeouts_ = {
         .ReadIntervalTimeout = MaxTimeout,
         .ReadTotalTimeoutMultiplier = MaxTimeout,
         .ReadTotalTimeoutConstant = ReadTimeoutMs,
         .WriteTotalTimeoutMultiplier = 5,
         .WriteTotalTimeoutConstant = 0,
     };
-    return ComHandle->setTimeouts(PortTimeouts);
+    return port_->setTimeouts(timeouts_);
 }
 
 // A port left open after a failed step would stay locked against every later
 // open, this program's included, so the link lets go of it itself.
 ResultCode AdapterLink::failOpen()
 {
-    portFailure_ = ComHandle->lastFailure();
+    portFailure_ = port_->lastFailure();
     if (portFailure_.error == PortError::InUse) {
         portFailure_.systemText += ", still after waiting " + std::to_string(busyPatience_.count()) + " ms";
-        if (const std::string holder = ComHandle->holderOfPort(); !holder.empty())
+        if (const std::string holder = port_->holderOfPort(); !holder.empty())
             portFailure_.systemText += "; held by " + holder;
     }
-    ComHandle->close();
+    port_->close();
     return ResultCode::LinkPortError;
 }
 
@@ -99,108 +93,83 @@ ResultCode AdapterLink::failOpen()
 // port, but a device that hangs up or fails now is the adapter gone.
 ResultCode AdapterLink::failAfterOpen()
 {
-    portFailure_ = ComHandle->lastFailure();
-    ComHandle->close();
+    portFailure_ = port_->lastFailure();
+    port_->close();
     return portFailure_.error == PortError::Unsupported ? ResultCode::LinkPortError : ResultCode::LinkNoAnswer;
 }
 
-ResultCode AdapterLink::identify()
+Opened AdapterLink::identify()
 {
     static constexpr std::array<std::uint8_t, IdentifyPayloadLength> identifyPayload {};
-    FirmwareVersion = 0;
+    const Frame request(CmdIdentify, identifyPayload);
+    const auto identifies
+        = [](const std::optional<Frame>& reply) { return reply && reply->payload().size() == IdentifyReplyLength; };
 
-    ReplyBuf.fill(0);
-    WriteBUFCAN(CmdIdentify, IdentifyPayloadLength, identifyPayload);
-    if (!identifyReplyIn()) {
+    std::optional<Frame> reply = exchange(request);
+    if (!identifies(reply)) {
         if (portFailed())
-            return ResultCode::LinkNoAnswer;
+            return resultOnly(ResultCode::LinkNoAnswer);
         if (!applySpeed(FallbackBaud))
-            return failAfterOpen();
-        ReplyBuf.fill(0);
-        WriteBUFCAN(CmdIdentify, IdentifyPayloadLength, identifyPayload);
+            return resultOnly(failAfterOpen());
+        reply = exchange(request);
         if (!portFailed() && !applySpeed(NormalBaud))
-            return failAfterOpen();
-        if (!identifyReplyIn())
-            return ResultCode::LinkNoAnswer;
+            return resultOnly(failAfterOpen());
+        if (!identifies(reply))
+            return resultOnly(ResultCode::LinkNoAnswer);
     }
-    FirmwareVersion = static_cast<std::uint16_t>(ReplyBuf[3] << 8 | ReplyBuf[4]);
-
-    ReplyBuf.fill(0);
-    WriteBUFCAN(CmdReadPins, 0, {});
-    return ResultCode::LinkOk;
+    const std::span<const std::uint8_t> word = reply->payload();
+    const auto firmware = static_cast<std::uint16_t>(word[1] << 8 | word[2]);
+    return { ResultCode::LinkOk, firmware, exchange(Frame(CmdReadPins)) };
 }
-
-bool AdapterLink::identifyReplyIn() const { return ReplyBuf[0] == CmdIdentify && ReplyBuf[1] == IdentifyReplyLength; }
 
 bool AdapterLink::applySpeed(std::uint32_t baud)
 {
-    PortSettings.BaudRate = baud;
-    return ComHandle->setSettings(PortSettings);
+    settings_.BaudRate = baud;
+    return port_->setSettings(settings_);
 }
 
 bool AdapterLink::portFailed() { return portFailure_.error != PortError::None; }
 
-int AdapterLink::CloseCOMP()
-{
-    ComHandle->close();
-    return 0;
-}
+void AdapterLink::close() { port_->close(); }
 
-bool AdapterLink::WriteBUFCAN(std::uint8_t command, std::uint8_t length, std::span<const std::uint8_t> payload)
+std::optional<Frame> AdapterLink::exchange(const Frame& request)
 {
-    std::array<std::uint8_t, MaxFrameLength> request {};
-    request[0] = command;
-    request[1] = length;
-    const std::size_t payloadLength = std::min<std::size_t>(length, payload.size());
-    std::copy_n(payload.begin(), payloadLength, request.begin() + FrameHeadLength);
-    const std::size_t requestLength = FrameHeadLength + length;
-
+    const std::span<const std::uint8_t> wire = request.wire();
     std::size_t written = 0;
-    const bool wroteAll = ComHandle->write({ request.data(), requestLength }, written) && written == requestLength;
+    const bool wroteAll = port_->write(wire, written) && written == wire.size();
     // A device gone sends no reply; a write that merely ran out of time may still get one.
-    if (!wroteAll && ComHandle->lastFailure().error == PortError::Disconnected)
-        portFailure_ = ComHandle->lastFailure();
+    if (!wroteAll && port_->lastFailure().error == PortError::Disconnected)
+        portFailure_ = port_->lastFailure();
 
     const auto deadline = Clock::now() + ExchangeDeadline;
     for (int attempt = 0; attempt < ReadAttempts && !portFailed(); ++attempt) {
-        std::size_t frameLength = 0;
-        readFrame(ReplyBuf, frameLength, deadline);
-        if (ReplyBuf[0] == command && frameLength > 1)
-            return wroteAll;
+        std::optional<Frame> reply = readFrame(deadline);
+        if (reply && reply->command() == request.command())
+            return reply;
     }
-    // What is left of a reply cut short must not pass for one.
-    ReplyBuf.fill(0);
-    return false;
+    return std::nullopt;
 }
 
-bool AdapterLink::ReadBUFCANASQ(std::span<std::uint8_t> buffer, std::size_t& frameLength)
+std::optional<Frame> AdapterLink::readFrame(Clock::time_point deadline)
 {
-    return readFrame(buffer, frameLength, Clock::now() + ExchangeDeadline);
-}
-
-bool AdapterLink::readFrame(std::span<std::uint8_t> buffer, std::size_t& frameLength, Clock::time_point deadline)
-{
-    frameLength = 0;
-    std::fill_n(buffer.begin(), ClearedReplyHead, std::uint8_t { 0 });
-
+    std::array<std::uint8_t, MaxFrameLength> frame;
     const auto readInto = [this, deadline](std::uint8_t& place) {
         if (stop_.stop_requested() || !readTimeoutWithin(deadline))
             return false;
         std::size_t count = 0;
-        if (ComHandle->readByte(place, count))
+        if (port_->readByte(place, count))
             return count == 1;
-        portFailure_ = ComHandle->lastFailure();
+        portFailure_ = port_->lastFailure();
         return false;
     };
-    if (!readInto(buffer[0]) || !readInto(buffer[1]))
-        return false;
-    const std::size_t payloadLength = buffer[1];
+    if (!readInto(frame[0]) || !readInto(frame[1]))
+        return std::nullopt;
+    const std::size_t payloadLength = frame[1];
     for (std::size_t i = 0; i < payloadLength; ++i) {
-        if (!readInto(buffer[FrameHeadLength + i]))
-            return false;
+        if (!readInto(frame[FrameHeadLength + i]))
+            return std::nullopt;
     }
-    frameLength = FrameHeadLength + payloadLength;
-    return true;
+    return Frame(frame[0], std::span(frame).subspan(FrameHeadLength, payloadLength));
 }
 
 // Each read waits ReadTimeoutMs, or what is left of the exchange when that is
@@ -212,12 +181,12 @@ bool AdapterLink::readTimeoutWithin(Clock::time_point deadline)
     if (left <= 0)
         return false;
     const auto wait = static_cast<std::uint32_t>(std::min<long long>(left, ReadTimeoutMs));
-    if (PortTimeouts.ReadTotalTimeoutConstant == wait)
+    if (timeouts_.ReadTotalTimeoutConstant == wait)
         return true;
-    PortTimeouts.ReadTotalTimeoutConstant = wait;
-    if (ComHandle->setTimeouts(PortTimeouts))
+    timeouts_.ReadTotalTimeoutConstant = wait;
+    if (port_->setTimeouts(timeouts_))
         return true;
-    portFailure_ = ComHandle->lastFailure();
+    portFailure_ = port_->lastFailure();
     return false;
 }
 

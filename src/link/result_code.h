@@ -16,7 +16,7 @@ enum class ResultCode : int {
     AdapterNotFound = 255,
 };
 
-// Whether OpenCOMP identifies the adapter after setting up the port.
+// Whether opening identifies the adapter after setting up the port.
 enum class Identify : std::uint8_t {
     No = 0,
     Yes = 1,

@@ -16,6 +16,8 @@ using testing::ScriptedPort;
 using testing::WrittenFrame;
 using Bytes = std::vector<std::uint8_t>;
 
+Bytes wireOf(const Frame& frame) { return Bytes(frame.wire().begin(), frame.wire().end()); }
+
 const std::vector<std::string> openSequence { "open",        "purge",       "clearEventMask", "setQueueSizes",
                                               "getSettings", "setSettings", "purge",          "setTimeouts" };
 
@@ -55,10 +57,9 @@ struct LinkFixture : ::testing::Test {
 
 TEST_F(LinkFixture, OpenWithoutIdentifySetsTheLineUpAndSendsNothing)
 {
-    link->ReplyBuf[0] = 0xAA;
-    link->FirmwareVersion = 0x1234;
+    const Opened opened = link->open("ttyX", Identify::No);
 
-    EXPECT_EQ(link->OpenCOMP("ttyX", Identify::No), LinkOk);
+    EXPECT_EQ(opened.result, LinkOk);
 
     EXPECT_EQ(port->calls, openSequence);
     EXPECT_EQ(port->queueSizes, std::make_pair(std::size_t { 4096 }, std::size_t { 300 }));
@@ -73,8 +74,8 @@ TEST_F(LinkFixture, OpenWithoutIdentifySetsTheLineUpAndSendsNothing)
     EXPECT_EQ(port->timeouts.WriteTotalTimeoutMultiplier, 5u);
     EXPECT_EQ(port->timeouts.WriteTotalTimeoutConstant, 0u);
     EXPECT_TRUE(port->writes.empty());
-    EXPECT_EQ(link->ReplyBuf[0], 0xAA);
-    EXPECT_EQ(link->FirmwareVersion, 0x1234);
+    EXPECT_EQ(opened.firmware, 0);
+    EXPECT_FALSE(opened.lineStateReply);
     EXPECT_TRUE(port->isOpen());
 }
 
@@ -85,12 +86,12 @@ TEST_P(FailingOpenStep, GivesPortErrorAndLeavesThePortClosed)
     const auto [step, nth] = GetParam();
     port->failAt[step] = nth;
 
-    EXPECT_EQ(link->OpenCOMP("ttyX", Identify::Yes), LinkPortError);
+    EXPECT_EQ(link->open("ttyX", Identify::Yes).result, LinkPortError);
 
     EXPECT_TRUE(port->writes.empty());
     EXPECT_FALSE(port->isOpen());
     EXPECT_EQ(link->portFailure().error, PortError::Unsupported);
-    EXPECT_EQ(link->CloseCOMP(), 0);
+    link->close();
 }
 
 INSTANTIATE_TEST_SUITE_P(EachStep, FailingOpenStep,
@@ -115,7 +116,7 @@ TEST_F(LinkFixture, ADeviceFailingAfterTheOpenIsTheAdapterGone)
         p.failAt[step] = nth;
         p.failsAs = PortError::Disconnected;
 
-        EXPECT_EQ(l.OpenCOMP("ttyX", Identify::Yes), LinkNoAnswer);
+        EXPECT_EQ(l.open("ttyX", Identify::Yes).result, LinkNoAnswer);
         EXPECT_EQ(l.portFailure().error, PortError::Disconnected);
         EXPECT_FALSE(p.isOpen());
     }
@@ -139,7 +140,8 @@ TEST_P(Identification, TriesBothSpeedsAndReadsTheLinesAtNormalSpeed)
     const IdentifyCase& c = GetParam();
     adapterAt(c.adapterSpeeds);
 
-    EXPECT_EQ(link->OpenCOMP("ttyX", Identify::Yes), c.result);
+    const Opened opened = link->open("ttyX", Identify::Yes);
+    EXPECT_EQ(opened.result, c.result);
 
     ASSERT_EQ(port->writes.size(), c.wire.size());
     for (std::size_t i = 0; i < c.wire.size(); ++i) {
@@ -148,10 +150,10 @@ TEST_P(Identification, TriesBothSpeedsAndReadsTheLinesAtNormalSpeed)
     }
     EXPECT_EQ(port->settings.BaudRate, NormalBaud);
     if (c.result == LinkOk) {
-        EXPECT_EQ(link->FirmwareVersion, 0x2000);
-        EXPECT_EQ(Bytes(link->ReplyBuf.begin(), link->ReplyBuf.begin() + 3), c.statusHead);
+        EXPECT_EQ(opened.firmware, 0x2000);
+        EXPECT_EQ(opened.lineStateReply ? wireOf(*opened.lineStateReply) : Bytes {}, c.statusHead);
     } else {
-        EXPECT_EQ(link->FirmwareVersion, 0);
+        EXPECT_EQ(opened.firmware, 0);
     }
 }
 
@@ -169,7 +171,7 @@ INSTANTIATE_TEST_SUITE_P(
                                        { FallbackBaud, identifyRequest() },
                                        { NormalBaud, readPinsRequest } },
                                      // Deaf at the normal speed, so the status request goes unanswered.
-                                     { 0, 0, 0 } },
+                                     {} },
                       IdentifyCase { "Silent",
                                      {},
                                      LinkNoAnswer,
@@ -183,8 +185,9 @@ TEST_F(LinkFixture, FirmwareWordIsHighByteFirst)
         if (request[0] == CmdIdentify)
             p.reply({ CmdIdentify, 3, 0x77, 1, 2 });
     };
-    EXPECT_EQ(link->OpenCOMP("ttyX", Identify::Yes), LinkOk);
-    EXPECT_EQ(link->FirmwareVersion, 258);
+    const Opened opened = link->open("ttyX", Identify::Yes);
+    EXPECT_EQ(opened.result, LinkOk);
+    EXPECT_EQ(opened.firmware, 258);
 }
 
 struct BadIdentifyReply {
@@ -210,11 +213,12 @@ TEST_P(UnacceptedIdentifyReply, LeadsToTheSecondTryAndThenToNoAnswer)
         }
     };
 
-    EXPECT_EQ(link->OpenCOMP("ttyX", Identify::Yes), LinkNoAnswer);
+    const Opened opened = link->open("ttyX", Identify::Yes);
+    EXPECT_EQ(opened.result, LinkNoAnswer);
 
     EXPECT_EQ(port->writes.size(), 2u);
     EXPECT_EQ(port->writes[1].baud, FallbackBaud);
-    EXPECT_EQ(link->FirmwareVersion, 0);
+    EXPECT_EQ(opened.firmware, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Replies, UnacceptedIdentifyReply,
@@ -234,7 +238,7 @@ TEST_F(LinkFixture, RefusedSpeedChangeInTheSecondTryGivesPortError)
         AdapterLink l(std::move(owned));
         p.failAt["setSettings"] = nth;
 
-        EXPECT_EQ(l.OpenCOMP("ttyX", Identify::Yes), LinkPortError);
+        EXPECT_EQ(l.open("ttyX", Identify::Yes).result, LinkPortError);
         EXPECT_FALSE(p.isOpen());
         EXPECT_EQ(p.writes.size(), std::size_t(nth - 1));
     }
@@ -242,28 +246,28 @@ TEST_F(LinkFixture, RefusedSpeedChangeInTheSecondTryGivesPortError)
 
 TEST_F(LinkFixture, ExchangePassesOverWholeFramesWithAnotherCode)
 {
-    ASSERT_EQ(link->OpenCOMP("ttyX", Identify::No), LinkOk);
+    ASSERT_EQ(link->open("ttyX", Identify::No).result, LinkOk);
     port->reply({ 0x42, 2, 9, 9 });
     port->reply({ CmdReadPins, 1, 0x3F });
 
-    EXPECT_TRUE(link->WriteBUFCAN(CmdReadPins, 0, {}));
-    EXPECT_EQ(Bytes(link->ReplyBuf.begin(), link->ReplyBuf.begin() + 3), (Bytes { CmdReadPins, 1, 0x3F }));
+    const std::optional<Frame> reply = link->exchange(Frame(CmdReadPins));
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(wireOf(*reply), (Bytes { CmdReadPins, 1, 0x3F }));
 }
 
 TEST_F(LinkFixture, SixForeignFramesEndTheExchangeWithoutASeventhRead)
 {
-    ASSERT_EQ(link->OpenCOMP("ttyX", Identify::No), LinkOk);
+    ASSERT_EQ(link->open("ttyX", Identify::No).result, LinkOk);
     for (int i = 0; i < 7; ++i)
         port->reply({ 0x42, 0 });
 
-    EXPECT_FALSE(link->WriteBUFCAN(CmdReadPins, 0, {}));
+    EXPECT_FALSE(link->exchange(Frame(CmdReadPins)));
     EXPECT_EQ(port->incoming.size(), 2u);
-    EXPECT_EQ(link->ReplyBuf[0], 0);
 }
 
 TEST_F(LinkFixture, ReplyFramesOfEveryLengthAreReadWhole)
 {
-    ASSERT_EQ(link->OpenCOMP("ttyX", Identify::No), LinkOk);
+    ASSERT_EQ(link->open("ttyX", Identify::No).result, LinkOk);
     for (std::uint8_t length : { 0, 1, 255 }) {
         SCOPED_TRACE(int(length));
         port->reply({ CmdWritePins, length });
@@ -271,51 +275,56 @@ TEST_F(LinkFixture, ReplyFramesOfEveryLengthAreReadWhole)
             port->incoming.push_back(std::uint8_t(i + 1));
 
         const std::uint8_t mask = 0x01;
-        EXPECT_TRUE(link->WriteBUFCAN(CmdWritePins, 1, { &mask, 1 }));
-        EXPECT_EQ(link->ReplyBuf[1], length);
-        EXPECT_EQ(link->ReplyBuf[1 + length], length == 0 ? 0 : length);
+        const std::optional<Frame> reply = link->exchange(Frame(CmdWritePins, { &mask, 1 }));
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(reply->payload().size(), length);
+        if (length > 0) {
+            EXPECT_EQ(reply->payload().back(), length);
+        }
         EXPECT_TRUE(port->incoming.empty());
     }
 }
 
 TEST_F(LinkFixture, ReplyCutShortInTheLastAttemptLeavesNoFrameBehind)
 {
-    ASSERT_EQ(link->OpenCOMP("ttyX", Identify::No), LinkOk);
+    ASSERT_EQ(link->open("ttyX", Identify::No).result, LinkOk);
     port->silence(ReadAttempts - 1);
     port->reply({ CmdReadPins, 1 });
 
-    EXPECT_FALSE(link->WriteBUFCAN(CmdReadPins, 0, {}));
-    EXPECT_EQ(Bytes(link->ReplyBuf.begin(), link->ReplyBuf.begin() + 3), (Bytes { 0, 0, 0 }));
+    EXPECT_FALSE(link->exchange(Frame(CmdReadPins)));
 }
 
-TEST_F(LinkFixture, ShortWriteStillReadsTheReplyButReportsFailure)
+TEST_F(LinkFixture, ShortWriteStillReadsTheReply)
 {
-    ASSERT_EQ(link->OpenCOMP("ttyX", Identify::No), LinkOk);
+    ASSERT_EQ(link->open("ttyX", Identify::No).result, LinkOk);
     port->shortWriteBy = 1;
     adapterAt({ NormalBaud });
 
-    EXPECT_FALSE(link->WriteBUFCAN(CmdReadPins, 0, {}));
-    EXPECT_EQ(link->ReplyBuf[0], CmdReadPins);
+    const std::optional<Frame> reply = link->exchange(Frame(CmdReadPins));
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->command(), CmdReadPins);
     EXPECT_EQ(port->writes.size(), 1u);
 }
 
 TEST_F(LinkFixture, RequestCarriesExactlyItsPayload)
 {
-    ASSERT_EQ(link->OpenCOMP("ttyX", Identify::No), LinkOk);
+    ASSERT_EQ(link->open("ttyX", Identify::No).result, LinkOk);
     const std::uint8_t payload[] { 0xC3, 0xEE };
-    link->WriteBUFCAN(CmdWritePins, 1, payload);
-    EXPECT_EQ(port->writes.at(0).bytes, (Bytes { CmdWritePins, 1, 0xC3 }));
+    static_cast<void>(link->exchange(Frame(CmdWritePins, payload)));
+    EXPECT_EQ(port->writes.at(0).bytes, (Bytes { CmdWritePins, 2, 0xC3, 0xEE }));
+    // No length byte could announce a longer payload.
+    EXPECT_THROW(Frame(CmdWritePins, Bytes(256)), std::length_error);
 }
 
 TEST_F(LinkFixture, CloseIsSafeAfterAnyOpenAndClosesOnlyOnce)
 {
     port->failAt["open"] = 1;
-    EXPECT_EQ(link->OpenCOMP("", Identify::Yes), LinkPortError);
-    EXPECT_EQ(link->CloseCOMP(), 0);
+    EXPECT_EQ(link->open("", Identify::Yes).result, LinkPortError);
+    link->close();
 
-    ASSERT_EQ(link->OpenCOMP("ttyX", Identify::No), LinkOk);
-    EXPECT_EQ(link->CloseCOMP(), 0);
-    EXPECT_EQ(link->CloseCOMP(), 0);
+    ASSERT_EQ(link->open("ttyX", Identify::No).result, LinkOk);
+    link->close();
+    link->close();
     EXPECT_EQ(std::count(port->calls.begin(), port->calls.end(), "close"), 1);
 }
 

@@ -43,18 +43,22 @@ void PrintTo(const Sent& s, std::ostream* os)
     *os << std::hex << "0x" << int(s.command) << "@" << std::dec << s.speed;
 }
 
-Bytes head(const AdapterLink& link, std::size_t n) { return Bytes(link.ReplyBuf.begin(), link.ReplyBuf.begin() + n); }
+Bytes wireOf(const std::optional<Frame>& frame)
+{
+    return frame ? Bytes(frame->wire().begin(), frame->wire().end()) : Bytes {};
+}
 
 TEST(LinkOverPty, IdentifiesAtTheNormalSpeedAndReadsTheLines)
 {
     SimulatedAdapter adapter({ .firmware = 0x2345, .mask = 0x15 });
     AdapterLink link;
 
-    EXPECT_EQ(link.OpenCOMP(adapter.slavePath(), Identify::Yes), LinkOk);
-    link.CloseCOMP();
+    const Opened opened = link.open(adapter.slavePath(), Identify::Yes);
+    EXPECT_EQ(opened.result, LinkOk);
+    link.close();
 
-    EXPECT_EQ(link.FirmwareVersion, 0x2345);
-    EXPECT_EQ(head(link, 3), (Bytes { CmdReadPins, 1, 0x15 }));
+    EXPECT_EQ(opened.firmware, 0x2345);
+    EXPECT_EQ(wireOf(opened.lineStateReply), (Bytes { CmdReadPins, 1, 0x15 }));
     EXPECT_EQ(sentFrames(adapter), (std::vector<Sent> { { NormalBaud, CmdIdentify }, { NormalBaud, CmdReadPins } }));
 }
 
@@ -63,10 +67,11 @@ TEST(LinkOverPty, FallsBackToTheSecondSpeedAndReturnsToTheFirst)
     SimulatedAdapter adapter({ .firmware = 0x1001, .speeds = { FallbackBaud } });
     AdapterLink link;
 
-    EXPECT_EQ(link.OpenCOMP(adapter.slavePath(), Identify::Yes), LinkOk);
-    link.CloseCOMP();
+    const Opened opened = link.open(adapter.slavePath(), Identify::Yes);
+    EXPECT_EQ(opened.result, LinkOk);
+    link.close();
 
-    EXPECT_EQ(link.FirmwareVersion, 0x1001);
+    EXPECT_EQ(opened.firmware, 0x1001);
     EXPECT_EQ(sentFrames(adapter),
               (std::vector<Sent> {
                   { NormalBaud, CmdIdentify }, { FallbackBaud, CmdIdentify }, { NormalBaud, CmdReadPins } }));
@@ -78,11 +83,12 @@ TEST(LinkOverPty, SilentAdapterCostsTwoExchangesAndGetsNoStatusRequest)
     AdapterLink link;
 
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(link.OpenCOMP(adapter.slavePath(), Identify::Yes), LinkNoAnswer);
+    const Opened opened = link.open(adapter.slavePath(), Identify::Yes);
+    EXPECT_EQ(opened.result, LinkNoAnswer);
     const auto took = std::chrono::steady_clock::now() - start;
-    link.CloseCOMP();
+    link.close();
 
-    EXPECT_EQ(link.FirmwareVersion, 0);
+    EXPECT_EQ(opened.firmware, 0);
     EXPECT_EQ(sentFrames(adapter), (std::vector<Sent> { { NormalBaud, CmdIdentify }, { FallbackBaud, CmdIdentify } }));
     // Twelve read attempts of 100 ms each, and no more than a generous margin.
     EXPECT_GE(took, 1150ms);
@@ -95,9 +101,10 @@ TEST(LinkOverPty, AFrameWithAnotherCodeIsPassedOver)
     adapter.sendForeignFrameBeforeNextReply();
     AdapterLink link;
 
-    EXPECT_EQ(link.OpenCOMP(adapter.slavePath(), Identify::Yes), LinkOk);
-    link.CloseCOMP();
-    EXPECT_EQ(link.FirmwareVersion, 0x2000);
+    const Opened opened = link.open(adapter.slavePath(), Identify::Yes);
+    EXPECT_EQ(opened.result, LinkOk);
+    link.close();
+    EXPECT_EQ(opened.firmware, 0x2000);
     EXPECT_EQ(adapter.frames().size(), 2u);
 }
 
@@ -106,16 +113,16 @@ TEST(LinkOverPty, ControlCharactersPassUnchanged)
     // CR LF in the firmware word, then XOFF, XON and ^C as line masks.
     SimulatedAdapter adapter({ .firmware = 0x0D0A, .mask = 0x13 });
     AdapterLink link;
-    ASSERT_EQ(link.OpenCOMP(adapter.slavePath(), Identify::Yes), LinkOk);
-    EXPECT_EQ(link.FirmwareVersion, 0x0D0A);
-    EXPECT_EQ(head(link, 3), (Bytes { CmdReadPins, 1, 0x13 }));
+    const Opened opened = link.open(adapter.slavePath(), Identify::Yes);
+    ASSERT_EQ(opened.result, LinkOk);
+    EXPECT_EQ(opened.firmware, 0x0D0A);
+    EXPECT_EQ(wireOf(opened.lineStateReply), (Bytes { CmdReadPins, 1, 0x13 }));
 
     for (std::uint8_t mask : { 0x11, 0x03 }) {
-        EXPECT_TRUE(link.WriteBUFCAN(CmdWritePins, 1, { &mask, 1 }));
-        EXPECT_TRUE(link.WriteBUFCAN(CmdReadPins, 0, {}));
-        EXPECT_EQ(head(link, 3), (Bytes { CmdReadPins, 1, mask }));
+        EXPECT_TRUE(link.exchange(Frame(CmdWritePins, { &mask, 1 })));
+        EXPECT_EQ(wireOf(link.exchange(Frame(CmdReadPins))), (Bytes { CmdReadPins, 1, mask }));
     }
-    link.CloseCOMP();
+    link.close();
 }
 
 // The open waits for a port another holder releases within the patience;
@@ -125,10 +132,10 @@ TEST(LinkOverPty, ABusyPortIsWaitedForThenItsHolderNamed)
     SimulatedAdapter adapter;
     AdapterLink holder;
     AdapterLink other;
-    ASSERT_EQ(holder.OpenCOMP(adapter.slavePath(), Identify::No), LinkOk);
+    ASSERT_EQ(holder.open(adapter.slavePath(), Identify::No).result, LinkOk);
 
     other.setBusyPatience(60ms);
-    EXPECT_EQ(other.OpenCOMP(adapter.slavePath(), Identify::Yes), LinkPortError);
+    EXPECT_EQ(other.open(adapter.slavePath(), Identify::Yes).result, LinkPortError);
     EXPECT_EQ(other.portFailure().error, PortError::InUse);
     EXPECT_NE(other.portFailure().systemText.find(", still after waiting 60 ms; held by process "
                                                   + std::to_string(::getpid()) + " ("),
@@ -139,11 +146,11 @@ TEST(LinkOverPty, ABusyPortIsWaitedForThenItsHolderNamed)
     other.setBusyPatience(5s);
     std::thread release([&] {
         std::this_thread::sleep_for(100ms);
-        holder.CloseCOMP();
+        holder.close();
     });
-    EXPECT_EQ(other.OpenCOMP(adapter.slavePath(), Identify::Yes), LinkOk);
+    EXPECT_EQ(other.open(adapter.slavePath(), Identify::Yes).result, LinkOk);
     release.join();
-    other.CloseCOMP();
+    other.close();
 }
 
 // A line that sends a byte every 20 ms never lets a single read run out;
@@ -167,9 +174,9 @@ TEST(LinkOverPty, ATricklingLineEndsEachExchangeAtItsDeadline)
 
     AdapterLink link;
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(link.OpenCOMP(slave, Identify::Yes), LinkNoAnswer);
+    EXPECT_EQ(link.open(slave, Identify::Yes).result, LinkNoAnswer);
     const auto took = std::chrono::steady_clock::now() - start;
-    link.CloseCOMP();
+    link.close();
     stop = true;
     trickle.join();
     ::close(master);
@@ -185,10 +192,10 @@ TEST(LinkOverPty, PathsThatAreNoPortFailAtTheOpen)
     };
     for (const auto& [path, error] : cases) {
         AdapterLink link;
-        EXPECT_EQ(link.OpenCOMP(path, Identify::Yes), LinkPortError) << path;
+        EXPECT_EQ(link.open(path, Identify::Yes).result, LinkPortError) << path;
         EXPECT_EQ(link.portFailure().error, error) << path;
         EXPECT_FALSE(link.portFailure().systemText.empty());
-        EXPECT_EQ(link.CloseCOMP(), 0);
+        link.close();
     }
 }
 
@@ -199,9 +206,9 @@ TEST(LinkOverPty, AnAdapterVanishingMidFrameEndsTheExchangeAtOnce)
     AdapterLink link;
 
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_NE(link.OpenCOMP(adapter.slavePath(), Identify::Yes), LinkOk);
+    EXPECT_NE(link.open(adapter.slavePath(), Identify::Yes).result, LinkOk);
     const auto took = std::chrono::steady_clock::now() - start;
-    link.CloseCOMP();
+    link.close();
 
     // A hang-up fails every later read at once instead of costing its 100 ms.
     EXPECT_LT(took, 500ms);

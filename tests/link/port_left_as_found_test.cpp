@@ -56,9 +56,9 @@ TEST(PortLeftAsFound, TheCloseRestoresTheSettingsFoundAtTheOpen)
     const termios before = settingsOf(adapter.slavePath());
 
     AdapterLink link;
-    ASSERT_EQ(link.OpenCOMP(adapter.slavePath(), Identify::Yes), ResultCode::LinkOk);
+    ASSERT_EQ(link.open(adapter.slavePath(), Identify::Yes).result, ResultCode::LinkOk);
     EXPECT_FALSE(sameSettings(settingsOf(adapter.slavePath()), before)) << "raw at the adapter's speed while open";
-    link.CloseCOMP();
+    link.close();
 
     EXPECT_TRUE(sameSettings(settingsOf(adapter.slavePath()), before));
 }
@@ -91,7 +91,7 @@ TEST(PortLeftAsFound, AProgramKilledMidExchangeLeavesTheExclusiveFlagOff)
     ASSERT_GE(child, 0);
     if (child == 0) {
         AdapterLink link;
-        static_cast<void>(link.OpenCOMP(adapter.slavePath(), Identify::Yes)); // killed before it returns
+        static_cast<void>(link.open(adapter.slavePath(), Identify::Yes).result); // killed before it returns
         ::_exit(0);
     }
     ASSERT_TRUE(adapter.waitForFrames(1, 5s));

@@ -73,9 +73,9 @@ TEST(WinSerialPort, LinkGivesPortErrorForPortsThatCannotBeOpened)
 {
     for (const std::string name : { "COM99", "" }) {
         AdapterLink link;
-        EXPECT_EQ(link.OpenCOMP(name, Identify::Yes), LinkPortError) << '"' << name << '"';
+        EXPECT_EQ(link.open(name, Identify::Yes).result, LinkPortError) << '"' << name << '"';
         EXPECT_NE(link.portFailure().error, PortError::None) << '"' << name << '"';
-        EXPECT_EQ(link.CloseCOMP(), 0);
+        link.close();
     }
 }
 

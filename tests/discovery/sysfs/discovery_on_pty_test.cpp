@@ -161,10 +161,9 @@ TEST_F(ManyCandidates, TheFirstInTheWalksOrderThatAnswersWins)
     EXPECT_EQ(found.result, link::ResultCode::LinkOk);
     EXPECT_EQ(found.firmware, 0x1111);
     EXPECT_EQ(found.port, (sys.devRoot() / "ttyUSB1").string());
-    link.ReplyBuf.fill(0);
-    EXPECT_TRUE(link.WriteBUFCAN(link::CmdReadPins, 0, {})) << "the winner's port is open on the caller's link";
+    EXPECT_TRUE(link.exchange(link::Frame(link::CmdReadPins))) << "the winner's port is open on the caller's link";
     const std::size_t before = slow.frames().size();
-    link.CloseCOMP();
+    link.close();
     EXPECT_EQ(before, 3u) << "identify, read pins, read pins";
 }
 

@@ -140,9 +140,9 @@ std::size_t writesOf(const std::vector<Frame>& frames)
 void switchFromElsewhere(const SimulatedAdapter& adapter, std::uint8_t mask)
 {
     AdapterLink other;
-    QCOMPARE(other.OpenCOMP(adapter.slavePath(), korvan::link::Identify::No), korvan::link::ResultCode::LinkOk);
-    other.WriteBUFCAN(0x5E, 1, { &mask, 1 });
-    other.CloseCOMP();
+    QCOMPARE(other.open(adapter.slavePath(), korvan::link::Identify::No).result, korvan::link::ResultCode::LinkOk);
+    static_cast<void>(other.exchange(korvan::link::Frame(0x5E, { &mask, 1 })));
+    other.close();
 }
 
 } // namespace
