@@ -136,7 +136,7 @@ struct PanelFixture : ::testing::Test {
         port = owned.get();
         link = std::make_unique<link::AdapterLink>(std::move(owned));
         panel = std::make_unique<SwitchPanel>(*link, controls, ui.poster());
-        panel->MainPort = "ttyX";
+        panel->port = "ttyX";
     }
 
     // A click, and its outcome handed back and drawn.
@@ -148,8 +148,8 @@ struct PanelFixture : ::testing::Test {
 
     void reported(std::optional<std::uint8_t> mask, std::uint16_t firmware)
     {
-        panel->FirmwareVersion = firmware;
-        panel->StatusUpdate(mask);
+        panel->firmware = firmware;
+        panel->showLineState(mask);
     }
 
     // An adapter that takes every mask written to it, or ignores writes.
@@ -200,8 +200,8 @@ TEST_F(PanelFixture, EveryFirmwareWithTopBitsSetOffersSixLines)
     for (std::uint16_t firmware : { 0x1000, 0x2000, 0x3000, 0xF000 }) {
         RecordingControls fresh;
         SwitchPanel p(*link, fresh, ui.poster());
-        p.FirmwareVersion = firmware;
-        p.StatusUpdate(0x00);
+        p.firmware = firmware;
+        p.showLineState(0x00);
         EXPECT_EQ(fresh.enabledButtons, allButtons) << std::hex << firmware;
         EXPECT_EQ(fresh.visibleImages, openImages) << std::hex << firmware;
     }
@@ -215,13 +215,13 @@ TEST_F(PanelFixture, NoReportedStateChangesNothing)
     reported(std::nullopt, 0x2000);
 
     EXPECT_TRUE(controls.changes.empty());
-    EXPECT_EQ(panel->PinMask, 0x3F);
+    EXPECT_EQ(panel->lineState, 0x3F);
 }
 
 TEST_F(PanelFixture, StartTakesThePortFirmwareAndLineStateOfTheIdentifiedAdapter)
 {
     panel->start({ link::ResultCode::LinkOk, "ttyY", 0x0F00, 0x01, {} });
-    EXPECT_EQ(panel->MainPort, "ttyY");
+    EXPECT_EQ(panel->port, "ttyY");
     EXPECT_EQ(controls.visibleImages, (std::set<int> { 5 }));
 
     RecordingControls blank;
@@ -252,7 +252,7 @@ TEST_F(PanelFixture, NewMaskComesFromTheAdapterAndKeepsBitsSixAndSeven)
     clickAndWait(6);  // pin 15 off
     clickAndWait(11); // K-line on
     EXPECT_EQ(masksWritten(), (std::vector<std::uint8_t> { 0xC0, 0xC2 }));
-    EXPECT_EQ(panel->PinMask, 0xC2);
+    EXPECT_EQ(panel->lineState, 0xC2);
 }
 
 TEST_F(PanelFixture, OnForALineAlreadyOnStillWritesAndReadsBack)
@@ -320,9 +320,9 @@ TEST_F(PanelFixture, AStatusGoneUnansweredFreezesThePanel)
         SCOPED_TRACE(answersBefore ? "no state after the write" : "no state before it");
         RecordingControls fresh;
         SwitchPanel frozen(*link, fresh, ui.poster());
-        frozen.MainPort = "ttyX";
-        frozen.FirmwareVersion = 0x2000;
-        frozen.StatusUpdate(0x01);
+        frozen.port = "ttyX";
+        frozen.firmware = 0x2000;
+        frozen.showLineState(0x01);
         const std::set<int> pictures = fresh.visibleImages;
         port->writes.clear();
         int reads = 0;
@@ -336,7 +336,7 @@ TEST_F(PanelFixture, AStatusGoneUnansweredFreezesThePanel)
 
         EXPECT_TRUE(fresh.enabledButtons.empty());
         EXPECT_EQ(fresh.visibleImages, pictures);
-        EXPECT_EQ(frozen.PinMask, 0x01);
+        EXPECT_EQ(frozen.lineState, 0x01);
         EXPECT_EQ(masksWritten().size(), answersBefore ? 1u : 0u);
         EXPECT_NE(fresh.notice.find("ttyX"), std::string::npos) << fresh.notice;
         EXPECT_NE(fresh.notice.find("Start the desk again"), std::string::npos) << fresh.notice;
@@ -415,7 +415,7 @@ TEST_F(PanelFixture, StartUpNamesTheWindowThenDrawsOrShowsTheOneMessage)
     }));
     EXPECT_EQ(controls.caption, "KORVAN v2.0 SWITCHDESK");
     EXPECT_EQ(controls.changes.front(), "caption KORVAN v2.0 SWITCHDESK");
-    EXPECT_EQ(panel->MainPort, "ttyY");
+    EXPECT_EQ(panel->port, "ttyY");
     EXPECT_TRUE(controls.visibleImages.contains(1));
 
     RecordingControls failed;

@@ -33,6 +33,7 @@ inline constexpr std::array<PanelCell, 6> PanelCells { {
 } };
 
 inline constexpr int ButtonCount = 12;
+inline constexpr int ImageCount = 12;
 
 // The cell of ButtonN or ImageN (1 to 12); std::out_of_range for any other.
 const PanelCell& cellOfButton(int button);

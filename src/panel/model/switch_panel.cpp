@@ -54,23 +54,23 @@ bool SwitchPanel::startUp(const DiscoveryStep& discover)
 
 void SwitchPanel::start(const core::Identification& identified)
 {
-    MainPort = identified.port;
-    FirmwareVersion = identified.firmware;
-    StatusUpdate(identified.lineState);
+    port = identified.port;
+    firmware = identified.firmware;
+    showLineState(identified.lineState);
 }
 
-void SwitchPanel::StatusUpdate(std::optional<std::uint8_t> reported)
+void SwitchPanel::showLineState(std::optional<std::uint8_t> reported)
 {
     if (!reported)
         return;
-    PinMask = *reported;
+    lineState = *reported;
     state_ = State::Ready;
 
     const PanelCell& pin15 = PanelCells.front();
     showLine(pin15.bit, pin15.closedImage, pin15.openImage);
     controls_.setButtonEnabled(pin15.onButton, true);
     controls_.setButtonEnabled(pin15.offButton, true);
-    if (!core::offersAllLines(FirmwareVersion))
+    if (!core::offersAllLines(firmware))
         return;
 
     for (const PanelCell& cell : std::span(PanelCells).subspan(1)) {
@@ -82,14 +82,14 @@ void SwitchPanel::StatusUpdate(std::optional<std::uint8_t> reported)
 
 void SwitchPanel::showLine(std::uint8_t bit, int closedImage, int openImage)
 {
-    const bool closed = (PinMask & bit) != 0;
+    const bool closed = (lineState & bit) != 0;
     controls_.setImageVisible(closed ? openImage : closedImage, false);
     controls_.setImageVisible(closed ? closedImage : openImage, true);
 }
 
-bool SwitchPanel::BUTON(std::uint8_t SwitchOn, std::uint8_t PinBit)
+bool SwitchPanel::switchLine(bool on, std::uint8_t bit)
 {
-    if (state_ != State::Ready || (core::switchableBits(FirmwareVersion) & PinBit) == 0)
+    if (state_ != State::Ready || (core::switchableBits(firmware) & bit) == 0)
         return false;
     state_ = State::Busy;
     for (int button = 1; button <= ButtonCount; ++button)
@@ -97,7 +97,7 @@ bool SwitchPanel::BUTON(std::uint8_t SwitchOn, std::uint8_t PinBit)
     controls_.showBusy(true);
 
     // The previous worker was joined when its outcome came back.
-    worker_ = std::thread([this, port = MainPort, firmware = FirmwareVersion, on = SwitchOn != 0, bit = PinBit] {
+    worker_ = std::thread([this, port = this->port, firmware = this->firmware, on, bit] {
         // The link is the worker's alone until finish() runs.
         core::SwitchOutcome outcome = core::runSwitchCycle(
             link_, port, firmware, on ? core::LineSwitch::connect(bit) : core::LineSwitch::open(bit));
@@ -109,21 +109,21 @@ bool SwitchPanel::BUTON(std::uint8_t SwitchOn, std::uint8_t PinBit)
 bool SwitchPanel::click(int button)
 {
     const ButtonAction action = actionOfButton(button);
-    return BUTON(action.switchOn, action.pinBit);
+    return switchLine(action.switchOn != 0, action.pinBit);
 }
 
 void SwitchPanel::finish(const core::SwitchOutcome& outcome)
 {
     worker_.join();
     if (outcome.failure == core::SwitchFailure::PortNotOpened) {
-        StatusUpdate(PinMask);
-        controls_.showNotice(portNotOpenedNotice(MainPort, outcome.portFailure));
+        showLineState(lineState);
+        controls_.showNotice(portNotOpenedNotice(port, outcome.portFailure));
     } else if (outcome.after) {
-        StatusUpdate(outcome.after);
+        showLineState(outcome.after);
         controls_.showNotice({});
     } else {
         state_ = State::Frozen;
-        controls_.showNotice(frozenNotice(MainPort));
+        controls_.showNotice(frozenNotice(port));
     }
     controls_.showBusy(false);
 }

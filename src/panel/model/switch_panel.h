@@ -1,7 +1,7 @@
 // The switch panel's behaviour, apart from any window system.
 //
-// StatusUpdate brings the twelve buttons and twelve pictures into line with a
-// line state the adapter reported; BUTON runs the core's switching cycle and
+// showLineState brings the twelve buttons and twelve pictures into line with a
+// line state the adapter reported; switchLine runs the core's switching cycle and
 // redraws from what the adapter reports afterwards, never from what was
 // asked. The cycle runs on a worker thread so that the window keeps painting
 // and moving while the adapter takes its time; its outcome comes back to the
@@ -67,19 +67,19 @@ public:
     // draws the line state identification read.
     void start(const core::Identification& identified);
     // Draws a reported line state; without one changes nothing.
-    void StatusUpdate(std::optional<std::uint8_t> reported);
-    // Starts switching the line of PinBit on (SwitchOn non-zero) or off;
+    void showLineState(std::optional<std::uint8_t> reported);
+    // Starts connecting (on) or opening the line of bit;
     // false, and nothing sent, unless the panel is ready and offers the line.
-    bool BUTON(std::uint8_t SwitchOn, std::uint8_t PinBit);
-    // The click of ButtonN, refused like BUTON.
+    bool switchLine(bool on, std::uint8_t bit);
+    // The click of ButtonN, refused like switchLine.
     bool click(int button);
     // Whether a cycle is running.
     bool busy() const { return state_ == State::Busy; }
 
-    std::string MainPort;
-    std::uint16_t FirmwareVersion = 0;
+    std::string port;
+    std::uint16_t firmware = 0;
     // The line state as last reported by the adapter.
-    std::uint8_t PinMask = 0;
+    std::uint8_t lineState = 0;
 
 private:
     enum class State { Blank, Ready, Busy, Frozen };

@@ -89,9 +89,9 @@ TForm1::~TForm1()
 
 void TForm1::buildControls()
 {
-    for (int n = 1; n <= 12; ++n)
+    for (int n = 1; n <= ImageCount; ++n)
         images_[static_cast<std::size_t>(n - 1)].create(hwnd_, FirstImageId + n - 1, imageDescription(n));
-    for (int n = 1; n <= 12; ++n) {
+    for (int n = 1; n <= ButtonCount; ++n) {
         PushButton& button = buttons_[static_cast<std::size_t>(n - 1)];
         button.create(hwnd_, FirstButtonId + n - 1, cellOfButton(n).onButton == n ? "ON" : "OFF");
         accessibleNames_.name(button.handle(), buttonDescription(n));
@@ -103,7 +103,8 @@ void TForm1::layOut()
 {
     const int dpi = static_cast<int>(dpi_);
     buttonFont_ = buttonFontAt(dpi_);
-    for (int n = 1; n <= 12; ++n) {
+    static_assert(ButtonCount == ImageCount);
+    for (int n = 1; n <= ButtonCount; ++n) {
         buttons_[static_cast<std::size_t>(n - 1)].place(buttonRect(n, dpi), buttonFont_.get());
         images_[static_cast<std::size_t>(n - 1)].place(imageRect(n, dpi),
                                                        opaqueBitmap(pictures::renderLinePicture(n, dpi)));
@@ -243,7 +244,7 @@ LRESULT TForm1::handleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
     switch (message) {
     case WM_COMMAND: {
         const int id = LOWORD(wParam);
-        if (id >= FirstButtonId && id < FirstButtonId + 12 && HIWORD(wParam) == BN_CLICKED) {
+        if (id >= FirstButtonId && id < FirstButtonId + ButtonCount && HIWORD(wParam) == BN_CLICKED) {
             ButtonClick(id - FirstButtonId + 1);
             return 0;
         }
@@ -251,7 +252,7 @@ LRESULT TForm1::handleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
         // the focused button.
         if (id == IDOK) {
             const int focused = GetDlgCtrlID(GetFocus()) - FirstButtonId + 1;
-            if (focused >= 1 && focused <= 12 && GetParent(GetFocus()) == hwnd_)
+            if (focused >= 1 && focused <= ButtonCount && GetParent(GetFocus()) == hwnd_)
                 ButtonClick(focused);
             return 0;
         }
@@ -260,7 +261,7 @@ LRESULT TForm1::handleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
     case WM_DRAWITEM: {
         const auto& item = *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
         const int image = static_cast<int>(item.CtlID) - FirstImageId + 1;
-        if (image >= 1 && image <= 12) {
+        if (image >= 1 && image <= ImageCount) {
             images_[static_cast<std::size_t>(image - 1)].draw(item);
             return TRUE;
         }

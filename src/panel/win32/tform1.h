@@ -17,6 +17,7 @@
 #include "panel/win32/desk_controls.h"
 #include "panel/win32/gdi_object.h"
 #include "core/startup_decision.h"
+#include "panel/model/panel_cells.h"
 #include "panel/model/panel_startup.h"
 #include "panel/model/switch_panel.h"
 
@@ -72,8 +73,8 @@ private:
 
     HWND hwnd_ = nullptr;
     UINT dpi_ = 96;
-    std::array<Picture, 12> images_ {};
-    std::array<PushButton, 12> buttons_ {};
+    std::array<Picture, ImageCount> images_ {};
+    std::array<PushButton, ButtonCount> buttons_ {};
     GdiObject<HFONT> buttonFont_;
     NoticeLine notice_;
     GdiObject<HFONT> noticeFont_;

@@ -25,15 +25,6 @@ QFont buttonFont()
 
 } // namespace
 
-const std::array<QPushButton * TForm1::*, 12> TForm1::ButtonMembers {
-    &TForm1::Button1, &TForm1::Button2, &TForm1::Button3, &TForm1::Button4,  &TForm1::Button5,  &TForm1::Button6,
-    &TForm1::Button7, &TForm1::Button8, &TForm1::Button9, &TForm1::Button10, &TForm1::Button11, &TForm1::Button12,
-};
-const std::array<QLabel * TForm1::*, 12> TForm1::ImageMembers {
-    &TForm1::Image1, &TForm1::Image2, &TForm1::Image3, &TForm1::Image4,  &TForm1::Image5,  &TForm1::Image6,
-    &TForm1::Image7, &TForm1::Image8, &TForm1::Image9, &TForm1::Image10, &TForm1::Image11, &TForm1::Image12,
-};
-
 TForm1::TForm1(DiscoveryStep discover, QWidget* parent)
     : QWidget(parent,
               Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
@@ -55,7 +46,7 @@ TForm1::TForm1(DiscoveryStep discover, QWidget* parent)
 void TForm1::buildControls()
 {
     const qreal ratio = devicePixelRatioF();
-    for (int n = 1; n <= 12; ++n) {
+    for (int n = 1; n <= ImageCount; ++n) {
         auto* label = new QLabel(this);
         label->setObjectName(QStringLiteral("Image%1").arg(n));
         const Rect place = imageRect(n, DesignDpi); // Qt scales the whole window itself
@@ -63,10 +54,10 @@ void TForm1::buildControls()
         label->setPixmap(linePicturePixmap(n, ratio));
         label->setAccessibleName(QString::fromStdString(imageDescription(n)));
         label->setVisible(false);
-        this->*ImageMembers[n - 1] = label;
+        images_[n - 1] = label;
     }
     const QFont font = buttonFont();
-    for (int n = 1; n <= 12; ++n) {
+    for (int n = 1; n <= ButtonCount; ++n) {
         const bool on = cellOfButton(n).onButton == n;
         auto* button = new QPushButton(on ? QStringLiteral("ON") : QStringLiteral("OFF"), this);
         button->setObjectName(QStringLiteral("Button%1").arg(n));
@@ -78,9 +69,9 @@ void TForm1::buildControls()
         button->setAutoDefault(true);
         button->setEnabled(false);
         connect(button, &QPushButton::clicked, this, [this, n] { ButtonClick(n); });
-        this->*ButtonMembers[n - 1] = button;
+        buttons_[n - 1] = button;
     }
-    for (int n = 1; n < 12; ++n)
+    for (int n = 1; n < ButtonCount; ++n)
         setTabOrder(button(n), button(n + 1));
 
     Notice = new QLabel(this);

@@ -10,6 +10,7 @@
 
 #include "core/startup_decision.h"
 #include "link/adapter_link.h"
+#include "panel/model/panel_cells.h"
 #include "panel/model/panel_startup.h"
 #include "panel/model/switch_panel.h"
 
@@ -32,8 +33,8 @@ public:
     // The click of ButtonN: the line and direction come from the panel's table.
     void ButtonClick(int button);
 
-    QPushButton* button(int number) const { return this->*ButtonMembers.at(number - 1); }
-    QLabel* image(int number) const { return this->*ImageMembers.at(number - 1); }
+    QPushButton* button(int number) const { return buttons_.at(number - 1); }
+    QLabel* image(int number) const { return images_.at(number - 1); }
     // The line under the panel that says why a click did not switch.
     QLabel* notice() const { return Notice; }
     // Whether a switching cycle is running.
@@ -49,35 +50,10 @@ private:
 
     void buildControls();
 
-    QPushButton* Button1;
-    QPushButton* Button2;
-    QLabel* Image1;
-    QLabel* Image2;
-    QLabel* Image3;
-    QLabel* Image4;
-    QPushButton* Button3;
-    QPushButton* Button4;
-    QLabel* Image5;
-    QLabel* Image6;
-    QPushButton* Button5;
-    QPushButton* Button6;
-    QLabel* Image7;
-    QLabel* Image8;
-    QPushButton* Button7;
-    QPushButton* Button8;
-    QLabel* Image9;
-    QLabel* Image10;
-    QPushButton* Button9;
-    QPushButton* Button10;
-    QLabel* Image11;
-    QLabel* Image12;
-    QPushButton* Button11;
-    QPushButton* Button12;
+    // ButtonN and ImageN at [N - 1].
+    std::array<QPushButton*, ButtonCount> buttons_ {};
+    std::array<QLabel*, ImageCount> images_ {};
     QLabel* Notice;
-
-    // ButtonN and ImageN by their numbers.
-    static const std::array<QPushButton * TForm1::*, 12> ButtonMembers;
-    static const std::array<QLabel * TForm1::*, 12> ImageMembers;
 
     DiscoveryStep discover_;
     link::AdapterLink link_;
