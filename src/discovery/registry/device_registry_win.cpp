@@ -16,7 +16,7 @@
 #include "discovery/registry/device_registry_win.h"
 
 #include "discovery/device_names.h"
-#include "link/wide_text.h"
+#include "text/wide_text.h"
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
@@ -34,15 +34,15 @@ constexpr DWORD PortNameCapacity = 256;
 
 std::optional<std::string> readTextValue(HKEY key, const wchar_t* valueName)
 {
-    std::array<wchar_t, PortNameCapacity> text {};
+    std::array<wchar_t, PortNameCapacity> buffer {};
     DWORD type = REG_NONE;
-    DWORD size = static_cast<DWORD>(text.size() * sizeof(wchar_t)); // in bytes
+    DWORD size = static_cast<DWORD>(buffer.size() * sizeof(wchar_t)); // in bytes
     const LSTATUS status
-        = RegQueryValueExW(key, valueName, nullptr, &type, reinterpret_cast<BYTE*>(text.data()), &size);
+        = RegQueryValueExW(key, valueName, nullptr, &type, reinterpret_cast<BYTE*>(buffer.data()), &size);
     if (status != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ))
         return std::nullopt;
-    const std::wstring_view stored(text.data(), std::min<std::size_t>(size / sizeof(wchar_t), text.size()));
-    return link::utf8Text(stored.substr(0, stored.find(L'\0')));
+    const std::wstring_view stored(buffer.data(), std::min<std::size_t>(size / sizeof(wchar_t), buffer.size()));
+    return text::utf8Text(stored.substr(0, stored.find(L'\0')));
 }
 
 class WinDeviceRegistry final : public DeviceRegistry {
@@ -68,14 +68,14 @@ public:
             if (stored == 0)
                 return {};
             list.resize(std::min<std::size_t>(stored, list.size()));
-            return link::utf8Text(list); // the NULs between the names stay NULs
+            return text::utf8Text(list); // the NULs between the names stay NULs
         }
     }
 
     std::optional<std::string> readPortName(const std::string& keyPath) const override
     {
         HKEY key = nullptr;
-        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, link::wideText(keyPath).c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, text::wideText(keyPath).c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
             return std::nullopt;
         auto portName = readTextValue(key, L"PortName");
         RegCloseKey(key);
