@@ -1,13 +1,13 @@
-// The device-name walks over a fuzzed list and fuzzed port names (see
-// fuzzed_registry.h): section 0 is the list as the system would return it,
-// section 1 the "PortName" values. Promises: both walks read nothing outside
-// the list; the candidates are the list's bridge adapters in list order, then
-// at most one hub adapter; discovery probes exactly those candidates, in the
-// same order, when none of them answers; no probe names a port the registry
-// did not give.
+// The walks over fuzzed device records (see fuzzed_registry.h): section 0 is
+// a device-name list as Windows would return it, section 1 the "PortName"
+// values. Promises: reading the list reads nothing outside it and gives at
+// most one record per name; the candidates are the bridge adapters' ports in
+// list order, then at most one hub adapter; discovery probes exactly those
+// candidates, in the same order, when none of them answers; no probe names a
+// port the registry did not give.
 #include "link/adapter_link.h"
-#include "discovery/device_names.h"
 #include "discovery/discovery.h"
+#include "discovery/registry/windows_device_names.h"
 #include "fuzz_input.h"
 #include "fuzzed_registry.h"
 
@@ -21,13 +21,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const korvan::fuzz::Sections input(data, size);
     const korvan::fuzz::FuzzedRegistry registry(input.section(0), input.items(1));
 
+    const auto devices = registry.devices();
+    require(devices.size() <= discovery::windows::splitDeviceNames(registry.list()).size(),
+            "at most one record per name");
     const auto candidates = discovery::findCandidates(registry);
-    const std::string list = registry.deviceNameList();
-    const auto names = discovery::splitDeviceNames(list);
-    const auto bridges = std::count_if(names.begin(), names.end(), [](std::string_view name) {
-        return discovery::contains(name, discovery::BridgeAdapterIds)
-            && discovery::contains(name, discovery::ComPortClass);
-    });
+    const auto bridges = std::count_if(devices.begin(), devices.end(), discovery::isBridgePort);
     const auto listedBridges = std::count_if(candidates.begin(), candidates.end(), [](const discovery::Candidate& c) {
         return c.variant == discovery::Variant::Bridge;
     });

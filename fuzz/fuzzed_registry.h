@@ -1,12 +1,16 @@
-// A device registry made of fuzzed text: the device-name list exactly as
-// given, and for any key a "PortName" chosen among the fuzzed values by the
-// key itself, so that both walks and every lookup agree on what a device's
-// port is. Every value is put under a folder that does not exist: whatever
-// the fuzzer writes, an open of it fails with "No such file or directory"
-// and never reaches a device of the machine running the fuzzer.
+// A device registry made of fuzzed text: a device-name list as Windows would
+// return it, read into records by the Windows reading (so the fuzzer reaches
+// every shape of name), and for any COM port's key a "PortName" chosen among
+// the fuzzed values by the key itself, so that both walks and every lookup
+// agree on what a device's port is. Every value is put under a folder that
+// does not exist: whatever the fuzzer writes, an open of it fails with "No
+// such file or directory" and never reaches a device of the machine running
+// the fuzzer. The folder's name holds "COM", so every value passes as a
+// port name.
 #pragma once
 
 #include "discovery/device_registry.h"
+#include "discovery/registry/windows_device_names.h"
 #include "fuzz_input.h"
 
 #include <filesystem>
@@ -17,7 +21,7 @@
 
 namespace korvan::fuzz {
 
-inline constexpr std::string_view NowhereFolder = "/nonexistent-korvan-fuzz/";
+inline constexpr std::string_view NowhereFolder = "/nonexistent-korvan-fuzz/COM/";
 
 class FuzzedRegistry final : public discovery::DeviceRegistry {
 public:
@@ -30,17 +34,23 @@ public:
             values_.push_back(std::string(NowhereFolder) + std::string(value));
     }
 
-    std::string deviceNameList() const override { return list_; }
-    std::optional<std::string> readPortName(const std::string& keyPath) const override
+    std::vector<discovery::DeviceRecord> devices() const override
+    {
+        return discovery::windows::recordsOfList(list_,
+                                                 [this](const std::string& keyPath) { return portValue(keyPath); });
+    }
+
+    const std::string& list() const { return list_; }
+
+private:
+    std::optional<std::string> portValue(const std::string& keyPath) const
     {
         if (values_.empty())
             return std::nullopt;
         const std::size_t pick = std::hash<std::string> {}(keyPath) % (values_.size() + 1);
         return pick < values_.size() ? std::optional(values_[pick]) : std::nullopt;
     }
-    bool isPortName(const std::string& value) const override { return value.size() > NowhereFolder.size(); }
 
-private:
     std::string list_;
     std::vector<std::string> values_;
 };

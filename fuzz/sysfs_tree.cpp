@@ -2,18 +2,17 @@
 // files come from the fuzzer: three USB devices (one with two interfaces),
 // five ttys (two on one interface, usb-serial and interface-bound ones).
 // Section 0 holds the attribute files' contents in the order of Attributes
-// below; an item left out is a file that is missing. Promises: every tty has
-// a name of its own, and that name's key leads back to that tty; a name holds
-// the bridge adapter's ids only for a tty of a device with those ids, and the
-// hub adapter's vendor only for a device of that vendor.
-#include "discovery/device_key_path.h"
-#include "discovery/device_names.h"
+// below; an item left out is a file that is missing. Promises: every tty of
+// a device read is one serial port record, and that record's port leads to
+// that tty and no other; a record is listed for each device read (twice for
+// a hub); the bridge candidates are the ttys of devices with the bridge
+// adapter's ids.
+#include "discovery/adapter_ids.h"
 #include "discovery/discovery.h"
 #include "fuzz_input.h"
 #include "discovery/sysfs/sysfs_device_registry.h"
 #include "support/sysfs_fixture.h"
 #include "discovery/sysfs/usb_tree.h"
-#include "discovery/sysfs/windows_style_names.h"
 
 #include <algorithm>
 #include <fstream>
@@ -44,6 +43,8 @@ struct Tree {
         sys.addPortTty("1-2", 0, "ttyUSB2");
         sys.addPortTty("1-2", 0, "ttyUSB3");
         sys.addInterfaceTty("1-3", 0, "ttyACM0");
+        for (const char* tty : { "ttyUSB0", "ttyUSB1", "ttyUSB2", "ttyUSB3", "ttyACM0" })
+            fs::create_symlink("/dev/null", sys.devRoot() / tty);
         const fs::path listed = sys.sysRoot() / "bus/usb/devices";
         for (const char* device : Devices)
             for (const char* attribute : DeviceAttributes)
@@ -63,16 +64,6 @@ struct Tree {
     }
 };
 
-std::size_t namesHolding(const discovery::sysfs::DeviceNames& names, std::string_view literal)
-{
-    std::size_t count = 0;
-    for (const auto& name : names.devices)
-        count += discovery::contains(name, literal) ? 1 : 0;
-    for (const auto& port : names.ports)
-        count += discovery::contains(port.deviceName, literal) ? 1 : 0;
-    return count;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -81,31 +72,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     tree.write(korvan::fuzz::Sections(data, size).items(0));
 
     const auto usb = discovery::sysfs::readUsbTree(tree.sys.sysRoot());
-    const auto names = discovery::sysfs::nameDevices(usb);
     const discovery::SysfsDeviceRegistry registry(tree.sys.sysRoot(), tree.sys.devRoot());
+    const auto records = registry.devices();
 
-    std::size_t bridgeTtys = 0, hubVendorNames = 0;
-    for (const auto& device : usb.devices) {
-        if (device.vendorId == 0x1A86)
-            hubVendorNames += device.deviceClass == 0x09 ? 2 : 1;
-    }
+    std::size_t bridgeTtys = 0, hubs = 0;
+    for (const auto& device : usb.devices)
+        hubs += device.deviceClass == 0x09 ? 1 : 0;
     for (const auto& tty : usb.ttys) {
         const auto& device = usb.devices[tty.deviceIndex];
-        bridgeTtys += device.vendorId == 0x0403 && device.productId == 0x6001 ? 1 : 0;
-        hubVendorNames += device.vendorId == 0x1A86 ? 1 : 0;
+        bridgeTtys += device.vendorId == discovery::BridgeVendorId && device.productId == discovery::BridgeProductId;
     }
-    require(namesHolding(names, discovery::BridgeAdapterIds) == bridgeTtys,
-            "only a bridge adapter's tty carries the bridge adapter's ids");
-    require(namesHolding(names, discovery::HubAdapterVendor) == hubVendorNames,
-            "only the hub adapter vendor's devices carry its vendor id");
+    require(records.size() == usb.devices.size() + hubs + usb.ttys.size(), "a record for each device, hub and tty");
 
-    require(names.ports.size() == usb.ttys.size(), "every tty of a listed device is named");
-    std::set<std::string> keys;
-    for (const auto& port : names.ports) {
-        const std::string key = discovery::DeviceKeyPath(port.deviceName) + std::string(discovery::DeviceParametersKey);
-        require(keys.insert(key).second, "every tty has a name of its own");
-        require(registry.readPortName(key) == (tree.sys.devRoot() / port.ttyName).string(),
-                "a tty's name leads back to that tty");
+    std::set<std::string> ports;
+    std::set<std::string> ttyNodes;
+    for (const auto& tty : usb.ttys)
+        ttyNodes.insert((tree.sys.devRoot() / tty.ttyName).string());
+    for (const auto& record : records) {
+        if (record.kind != discovery::DeviceKind::SerialPort)
+            continue;
+        require(ttyNodes.contains(record.port), "a port record leads to a tty of the tree");
+        require(ports.insert(record.port).second, "every tty has a record of its own");
     }
 
     const auto candidates = discovery::findCandidates(registry);

@@ -1,6 +1,6 @@
 #include "console/command_words.h"
 
-#include "link/wide_text.h"
+#include "text/wide_text.h"
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
@@ -17,7 +17,7 @@ std::vector<std::string> commandWords(int argc, char** argv)
         return argc > 1 ? std::vector<std::string>(argv + 1, argv + argc) : std::vector<std::string> {};
     std::vector<std::string> words;
     for (int i = 1; i < count; ++i)
-        words.push_back(link::utf8Text(wide[i]));
+        words.push_back(text::utf8Text(wide[i]));
     LocalFree(wide);
     return words;
 }

@@ -1,6 +1,6 @@
 #include "console/console_text_win.h"
 
-#include "link/wide_text.h"
+#include "text/wide_text.h"
 
 #include <algorithm>
 #include <climits>
@@ -57,7 +57,7 @@ bool writeText(HANDLE handle, std::string_view utf8)
     if (!handle || handle == INVALID_HANDLE_VALUE)
         return false;
     const std::string text = withWindowsLineEnds(utf8);
-    return isConsole(handle) ? writeCharacters(handle, link::wideText(text)) : writeBytes(handle, text);
+    return isConsole(handle) ? writeCharacters(handle, text::wideText(text)) : writeBytes(handle, text);
 }
 
 } // namespace korvan::console

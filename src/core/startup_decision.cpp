@@ -1,7 +1,7 @@
 #include "core/startup_decision.h"
 
 #include "core/adapter_lines.h"
-#include "discovery/device_names.h"
+#include "discovery/adapter_ids.h"
 #include "link/port_access_hint.h"
 
 namespace korvan::core {

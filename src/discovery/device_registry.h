@@ -1,50 +1,49 @@
-// The operating system's records of devices, as discovery needs them.
+// The operating system's records of USB devices, as discovery needs them.
 //
-// Discovery walks a list of device names and asks, for a chosen name, which
-// serial port belongs to it. Windows answers both from QueryDosDevice and the
-// registry; other systems build the same names from their own device tree, so
-// that one walk finds the same adapters everywhere. Each backend lives in a
-// file of its own, chosen by the build.
+// Each system's backend lists what it knows as values: every USB device, once
+// more as a hub when it is one, and every serial port on a USB device with the
+// name a program opens it by. The walks decide over these values alone, so
+// they are one piece of code whatever the system calls its devices. Each
+// backend lives in a file of its own, chosen by the build.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
+#include <vector>
 
 namespace korvan::discovery {
 
-// What tells one adapter from another of the same kind: the USB serial number
-// the device reports and its place on the bus, each empty when unknown.
-struct DeviceIdentity {
-    std::string serial;
-    std::string location;
-};
+// What a record stands for: a USB device as a whole, the same device in its
+// role as a hub, or a serial port the device offers.
+enum class DeviceKind { Device, Hub, SerialPort };
 
-// The identity a Windows device name carries in its instance part: a device
-// with a serial number unique among its kind is listed under that number,
-// any other under an instance id the system makes up from the device's place
-// ("5&2a3b&0&3"), recognised by the "&" a serial number never holds there.
-DeviceIdentity identityInDeviceName(std::string_view deviceName);
+struct DeviceRecord {
+    DeviceKind kind = DeviceKind::Device;
+    std::uint16_t vendorId = 0;
+    std::uint16_t productId = 0;
+    // Set where the system treats each interface of a composite device as a
+    // device of its own (several interfaces, each its own function): the
+    // interface the record belongs to. Unset for a device taken whole.
+    std::optional<std::uint8_t> interface {
+    };
+    std::string serial {};   // the USB serial number, empty when unknown
+    std::string location {}; // the USB place ("1-2.3" on Linux), empty when unknown
+    // A serial port's name as a program opens it ("COM5", "/dev/ttyUSB0");
+    // empty when the system gives none that names a port.
+    std::string port {};
+
+    bool operator==(const DeviceRecord&) const = default;
+};
 
 class DeviceRegistry {
 public:
     virtual ~DeviceRegistry() = default;
 
-    // Every device name the system knows, each closed by a NUL; the list ends
-    // at the first empty name. An unusable list is returned empty.
-    virtual std::string deviceNameList() const = 0;
-
-    // The text value "PortName" under the key whose path (relative to the
-    // machine's device root, see DeviceKeyPath) is given; nullopt when the key
-    // or the value is missing or cannot be read as text.
-    virtual std::optional<std::string> readPortName(const std::string& keyPath) const = 0;
-
-    // Whether a value read as "PortName" names a port this system can open.
-    virtual bool isPortName(const std::string& value) const = 0;
-
-    // The identity of a listed device; by default what its name carries.
-    virtual DeviceIdentity identityOf(std::string_view deviceName) const { return identityInDeviceName(deviceName); }
+    // Every record, in the system's order; empty when the system's list
+    // cannot be had.
+    virtual std::vector<DeviceRecord> devices() const = 0;
 };
 
 // The backend of the system the program was built for.

@@ -1,82 +1,71 @@
 #include "discovery/discovery.h"
 
-#include "discovery/device_key_path.h"
-#include "discovery/device_names.h"
+#include "discovery/adapter_ids.h"
 
 #include <algorithm>
 #include <array>
-#include <exception>
 #include <optional>
 
 namespace korvan::discovery {
+
+bool isBridgePort(const DeviceRecord& record)
+{
+    return record.kind == DeviceKind::SerialPort && record.vendorId == BridgeVendorId
+        && record.productId == BridgeProductId;
+}
+
 namespace {
 
-struct HubCondition {
-    std::string_view first;
-    std::string_view second; // empty: the first literal alone decides
-};
+// The hub adapter's five parts, in the order the hub walk tests them.
+enum class HubPart { Hub, Port, Interface0, Interface2, Device };
 
-// Tested only on names of the hub adapter's vendor. The second one is the
-// serial port through which the adapter is reached.
-constexpr std::array<HubCondition, 5> hubConditions { {
-    { UsbHubClass, {} },
-    { "PID_55D3#", ComPortClass },
-    { "PID_55D2&MI_00#", ComPortClass },
-    { "PID_55D2&MI_02#", ComPortClass },
-    { "PID_55D2#", UsbDeviceClass },
-} };
-constexpr std::size_t hubPortCondition = 1;
-
-bool meets(std::string_view name, const HubCondition& condition)
+// Which part of a hub adapter a record is, if any: each part is one kind of
+// record of the hub vendor, the port and the device taken whole.
+std::optional<HubPart> hubPartOf(const DeviceRecord& record)
 {
-    return contains(name, condition.first) && (condition.second.empty() || contains(name, condition.second));
-}
-
-bool isBridgeCandidate(std::string_view name)
-{
-    return contains(name, BridgeAdapterIds) && contains(name, ComPortClass);
-}
-
-} // namespace
-
-std::string PortNameOfDevice(std::string_view deviceName, const DeviceRegistry& registry)
-{
-    try {
-        const auto value = registry.readPortName(DeviceKeyPath(deviceName) + std::string(DeviceParametersKey));
-        if (value && registry.isPortName(*value))
-            return *value;
-    } catch (const std::exception&) {
-        // An unreadable value is a device without a port, not a failed discovery.
+    if (record.vendorId != HubVendorId)
+        return std::nullopt;
+    const bool whole = !record.interface;
+    switch (record.kind) {
+    case DeviceKind::Hub:
+        return HubPart::Hub;
+    case DeviceKind::SerialPort:
+        if (record.productId == HubPortProductId && whole)
+            return HubPart::Port;
+        if (record.productId == HubDeviceProductId && record.interface == 0)
+            return HubPart::Interface0;
+        if (record.productId == HubDeviceProductId && record.interface == 2)
+            return HubPart::Interface2;
+        return std::nullopt;
+    case DeviceKind::Device:
+        if (record.productId == HubDeviceProductId && whole)
+            return HubPart::Device;
+        return std::nullopt;
     }
-    return {};
+    return std::nullopt;
 }
-
-namespace {
 
 struct HubScan {
     bool complete = false;
-    std::optional<std::string> port; // set once the hub's serial port was met
-    std::string_view portDevice;     // the name that gave the port
+    const DeviceRecord* port = nullptr; // the first 55D3 port met
 };
 
-// Meets each condition once, in list order; stops right after the name that
-// completes the hub, so later names are never looked up.
-HubScan scanForHub(const std::vector<std::string_view>& names, const DeviceRegistry& registry)
+// Each part counts once, the first record of it in the system's order; the
+// scan stops right after the record that completes the hub.
+HubScan scanForHub(const std::vector<DeviceRecord>& devices)
 {
     HubScan scan;
-    std::array<bool, hubConditions.size()> met {};
-    for (std::string_view name : names) {
-        if (contains(name, HubAdapterVendor)) {
-            for (std::size_t i = 0; i < hubConditions.size(); ++i) {
-                if (met[i] || !meets(name, hubConditions[i]))
-                    continue;
-                met[i] = true;
-                if (i == hubPortCondition) {
-                    scan.port = PortNameOfDevice(name, registry);
-                    scan.portDevice = name;
-                }
-            }
-        }
+    std::array<bool, 5> met {};
+    for (const DeviceRecord& record : devices) {
+        const auto part = hubPartOf(record);
+        if (!part)
+            continue;
+        const auto index = static_cast<std::size_t>(*part);
+        if (met[index])
+            continue;
+        met[index] = true;
+        if (*part == HubPart::Port)
+            scan.port = &record;
         scan.complete = std::all_of(met.begin(), met.end(), [](bool m) { return m; });
         if (scan.complete)
             break;
@@ -84,18 +73,22 @@ HubScan scanForHub(const std::vector<std::string_view>& names, const DeviceRegis
     return scan;
 }
 
+Candidate candidateOf(Variant variant, const DeviceRecord& record)
+{
+    return { variant, record.port, record.serial, record.location };
+}
+
 } // namespace
 
 Discovery discoverAdapter(const DeviceRegistry& registry, const Probe& probe)
 {
     Discovery found;
-    const std::string list = registry.deviceNameList();
-    const auto names = splitDeviceNames(list);
+    const std::vector<DeviceRecord> devices = registry.devices();
 
-    for (std::string_view name : names) {
-        if (!isBridgeCandidate(name))
+    for (const DeviceRecord& record : devices) {
+        if (!isBridgePort(record))
             continue;
-        found.MainPort = PortNameOfDevice(name, registry);
+        found.MainPort = record.port;
         found.result = probe(found.MainPort);
         if (found.result == link::ResultCode::LinkOk)
             return found;
@@ -103,36 +96,25 @@ Discovery discoverAdapter(const DeviceRegistry& registry, const Probe& probe)
 
     // An incomplete hub is never probed, so its port decides nothing and is
     // not named: a failure is reported against the port that failed.
-    const HubScan hub = scanForHub(names, registry);
+    const HubScan hub = scanForHub(devices);
     if (hub.complete) {
-        found.MainPort = *hub.port;
+        found.MainPort = hub.port->port;
         found.result = probe(found.MainPort);
     }
     return found;
 }
 
-namespace {
-
-Candidate candidateOf(Variant variant, std::string_view name, std::string port, const DeviceRegistry& registry)
-{
-    DeviceIdentity identity = registry.identityOf(name);
-    return { variant, std::move(port), std::move(identity.serial), std::move(identity.location) };
-}
-
-} // namespace
-
 std::vector<Candidate> findCandidates(const DeviceRegistry& registry)
 {
+    const std::vector<DeviceRecord> devices = registry.devices();
     std::vector<Candidate> candidates;
-    const std::string list = registry.deviceNameList();
-    const auto names = splitDeviceNames(list);
-    for (std::string_view name : names) {
-        if (isBridgeCandidate(name))
-            candidates.push_back(candidateOf(Variant::Bridge, name, PortNameOfDevice(name, registry), registry));
+    for (const DeviceRecord& record : devices) {
+        if (isBridgePort(record))
+            candidates.push_back(candidateOf(Variant::Bridge, record));
     }
-    const HubScan hub = scanForHub(names, registry);
+    const HubScan hub = scanForHub(devices);
     if (hub.complete)
-        candidates.push_back(candidateOf(Variant::Hub, hub.portDevice, *hub.port, registry));
+        candidates.push_back(candidateOf(Variant::Hub, *hub.port));
     return candidates;
 }
 

@@ -1,13 +1,14 @@
 // Adapter discovery: which port, if any, has a KORVAN adapter behind it.
 //
-// Two walks over the system's device names. The bridge walk probes every
-// bridge adapter's COM port in list order until one answers. Only if none did,
-// the hub walk looks for the five devices that make up a hub adapter (the
-// hub, its 55D3 serial port, the 55D2 device and that device's interfaces 00
-// and 02); the first 55D3 port it meets is the hub port, probed only when all
-// five were seen. A probe identifies the adapter through the link and closes
-// the port again, whatever came of it. The walk names the port whose probe
-// decided its result, never one it did not probe.
+// Two walks over the system's device records (device_registry.h), in the
+// system's order. The bridge walk probes every bridge adapter's serial port
+// in that order until one answers. Only if none did, the hub walk looks for
+// the five records that make up a hub adapter (the hub, its 55D3 serial port,
+// the 55D2 device and that device's interfaces 0 and 2 as serial ports); the
+// first 55D3 port it meets is the hub port, probed only when all five were
+// seen. A probe identifies the adapter through the link and closes the port
+// again, whatever came of it. The walk names the port whose probe decided its
+// result, never one it did not probe.
 #pragma once
 
 #include "discovery/device_registry.h"
@@ -15,13 +16,9 @@
 
 #include <functional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace korvan::discovery {
-
-// The COM port of a device, or empty text when it has none to be had.
-std::string PortNameOfDevice(std::string_view deviceName, const DeviceRegistry& registry);
 
 // Identifies the adapter on one port; LinkOk, LinkPortError or LinkNoAnswer.
 using Probe = std::function<link::ResultCode(const std::string& portName)>;
@@ -48,5 +45,8 @@ struct Candidate {
 // without probing any: each bridge adapter, then a complete hub adapter, each
 // with the identity the system gives it.
 std::vector<Candidate> findCandidates(const DeviceRegistry& registry);
+
+// Whether a record is a bridge adapter's serial port.
+bool isBridgePort(const DeviceRecord& record);
 
 } // namespace korvan::discovery

@@ -1,6 +1,6 @@
 #include "link/port_failure_win.h"
 
-#include "link/wide_text.h"
+#include "text/wide_text.h"
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
@@ -45,7 +45,7 @@ std::string systemWords(DWORD code)
         words.remove_suffix(1);
     if (words.empty())
         return "system error " + std::to_string(code);
-    return utf8Text(words) + " (error " + std::to_string(code) + ")";
+    return text::utf8Text(words) + " (error " + std::to_string(code) + ")";
 }
 
 } // namespace

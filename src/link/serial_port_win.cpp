@@ -14,7 +14,7 @@
 #include "link/open_port_record_win.h"
 #include "link/port_failure_win.h"
 #include "link/serial_port.h"
-#include "link/wide_text.h"
+#include "text/wide_text.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -56,7 +56,7 @@ public:
         close();
         name_ = portName;
         const PortUse use;
-        const std::wstring path = wideText("\\\\.\\" + portName);
+        const std::wstring path = text::wideText("\\\\.\\" + portName);
         const HANDLE handle
             = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
         if (handle == INVALID_HANDLE_VALUE)

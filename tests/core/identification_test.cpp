@@ -3,8 +3,7 @@
 #include "core/identification.h"
 
 #include "core/startup_decision.h"
-#include "discovery/device_key_path.h"
-#include "discovery/device_names.h"
+#include "support/adapter_records.h"
 #include "link/port_access_hint.h"
 #include "support/scripted_adapter.h"
 
@@ -70,29 +69,22 @@ TEST(IdentifyOnPort, ADeviceWithoutAPortNameIsNotOpenedAsEmptyText)
 // Devices with the port names the system gives them, in list order.
 class DeviceList final : public discovery::DeviceRegistry {
 public:
-    explicit DeviceList(std::vector<std::pair<std::string, std::string>> devices)
+    explicit DeviceList(std::vector<std::pair<discovery::DeviceRecord, std::string>> devices)
         : devices_(std::move(devices))
     {
     }
-    std::string deviceNameList() const override
+    std::vector<discovery::DeviceRecord> devices() const override
     {
-        std::string list;
-        for (const auto& [device, port] : devices_)
-            list += device + '\0';
-        return list + '\0';
-    }
-    std::optional<std::string> readPortName(const std::string& keyPath) const override
-    {
-        for (const auto& [device, port] : devices_) {
-            if (discovery::DeviceKeyPath(device) + std::string(discovery::DeviceParametersKey) == keyPath)
-                return port;
+        std::vector<discovery::DeviceRecord> records;
+        for (auto [record, port] : devices_) {
+            record.port = port;
+            records.push_back(record);
         }
-        return std::nullopt;
+        return records;
     }
-    bool isPortName(const std::string& value) const override { return !value.empty(); }
 
 private:
-    std::vector<std::pair<std::string, std::string>> devices_;
+    std::vector<std::pair<discovery::DeviceRecord, std::string>> devices_;
 };
 
 enum class Behaviour { Answers, Silent, Refused };
@@ -180,7 +172,7 @@ private:
 
 struct NamedPortCase {
     const char* name;
-    std::vector<std::pair<std::string, std::string>> devices; // device, port
+    std::vector<std::pair<discovery::DeviceRecord, std::string>> devices; // device, port
     std::map<std::string, Behaviour> ports;
     link::ResultCode result;
     std::string port;    // the port named, and the one the advice is about
@@ -190,22 +182,19 @@ struct NamedPortCase {
 
 void PrintTo(const NamedPortCase& c, std::ostream* os) { *os << c.name; }
 
-const std::string ComPort { discovery::ComPortClass };
-std::string bridgeDevice(char serial)
-{
-    return std::string("USBSERIAL#VID_0403+PID_6001+") + serial + "#0000#" + ComPort;
-}
-const std::string hubPortDevice = "USB#VID_1A86&PID_55D3#5&2#" + ComPort;
+discovery::DeviceRecord bridgeDevice(char serial) { return discovery::testing::bridgeAdapterPort({ serial }, ""); }
+const discovery::DeviceRecord hubPortDevice = discovery::testing::hubAdapter("").port;
 // The hub adapter's other four devices, which have no port of their own.
-const std::vector<std::pair<std::string, std::string>> restOfHub {
-    { "USB#VID_1A86&PID_8091#5&1#" + std::string(discovery::UsbHubClass), "" },
-    { "USB#VID_1A86&PID_55D2&MI_00#6&3#" + ComPort, "" },
-    { "USB#VID_1A86&PID_55D2&MI_02#6&4#" + ComPort, "" },
-    { "USB#VID_1A86&PID_55D2#5&5#" + std::string(discovery::UsbDeviceClass), "" },
+const std::vector<std::pair<discovery::DeviceRecord, std::string>> restOfHub {
+    { discovery::testing::hubAdapter("").hub, "" },
+    { discovery::testing::hubAdapter("").interface00, "" },
+    { discovery::testing::hubAdapter("").interface02, "" },
+    { discovery::testing::hubAdapter("").device, "" },
 };
 
-std::vector<std::pair<std::string, std::string>> operator+(std::vector<std::pair<std::string, std::string>> a,
-                                                           const std::vector<std::pair<std::string, std::string>>& b)
+std::vector<std::pair<discovery::DeviceRecord, std::string>>
+operator+(std::vector<std::pair<discovery::DeviceRecord, std::string>> a,
+          const std::vector<std::pair<discovery::DeviceRecord, std::string>>& b)
 {
     a.insert(a.end(), b.begin(), b.end());
     return a;
@@ -264,8 +253,8 @@ INSTANTIATE_TEST_SUITE_P(
                                       "KORVAN NOT FOUND ON COM6!",
                                       false },
                       NamedPortCase { "SilentBridgeThenRefusedCompleteHub",
-                                      std::vector<std::pair<std::string, std::string>> { { bridgeDevice('A'), "COM6" },
-                                                                                         { hubPortDevice, node } }
+                                      std::vector<std::pair<discovery::DeviceRecord, std::string>> {
+                                          { bridgeDevice('A'), "COM6" }, { hubPortDevice, node } }
                                           + restOfHub,
                                       { { "COM6", Behaviour::Silent }, { node, Behaviour::Refused } },
                                       link::ResultCode::LinkPortError,
@@ -273,8 +262,8 @@ INSTANTIATE_TEST_SUITE_P(
                                       PortOpenErrorMessage,
                                       true },
                       NamedPortCase { "SilentBridgeThenAnsweringCompleteHub",
-                                      std::vector<std::pair<std::string, std::string>> { { bridgeDevice('A'), "COM6" },
-                                                                                         { hubPortDevice, "COM7" } }
+                                      std::vector<std::pair<discovery::DeviceRecord, std::string>> {
+                                          { bridgeDevice('A'), "COM6" }, { hubPortDevice, "COM7" } }
                                           + restOfHub,
                                       { { "COM6", Behaviour::Silent }, { "COM7", Behaviour::Answers } },
                                       link::ResultCode::LinkOk,

@@ -1,16 +1,19 @@
 // The registry backend against a real registry: each case writes a "PortName"
 // of some type and shape under a scratch key of the machine's hive, and reads
-// it back through the backend. Writing there needs an administrator, which
-// wine's user is; elsewhere the cases are skipped.
-#include "discovery/device_names.h"
+// it back through the backend; a device name made to appear in the system's
+// list comes out as its record with that port. Writing there needs an
+// administrator, which wine's user is; elsewhere the cases are skipped.
 #include "discovery/device_registry.h"
 #include "discovery/registry/device_registry_win.h"
+#include "discovery/registry/windows_device_names.h"
 
 #include <gtest/gtest.h>
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
+#include <winternl.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -57,8 +60,6 @@ protected:
         RegCloseKey(key);
         return path;
     }
-
-    std::unique_ptr<DeviceRegistry> registry = makeSystemDeviceRegistry();
 };
 
 TEST_F(WinDeviceRegistryTest, ReadsPortNameAsTextOnlyAndUpToItsFirstNul)
@@ -78,7 +79,7 @@ TEST_F(WinDeviceRegistryTest, ReadsPortNameAsTextOnlyAndUpToItsFirstNul)
     int device = 0;
     for (const StoredValue& value : cases) {
         const std::string key = deviceKey("device" + std::to_string(device++), &value);
-        EXPECT_EQ(registry->readPortName(key), value.expected) << value.what;
+        EXPECT_EQ(readPortName(key), value.expected) << value.what;
     }
 }
 
@@ -102,34 +103,82 @@ TEST_F(WinDeviceRegistryTest, ReadsAPortNameInAnyScriptAsUtf8)
                                  static_cast<DWORD>((stored.size() + 1) * sizeof(wchar_t))),
                   ERROR_SUCCESS);
         RegCloseKey(opened);
-        EXPECT_EQ(registry->readPortName(key), expected) << expected;
+        EXPECT_EQ(readPortName(key), expected) << expected;
     }
 }
 
 TEST_F(WinDeviceRegistryTest, MissingKeyOrValueGivesNoPortName)
 {
-    EXPECT_EQ(registry->readPortName(deviceKey("withoutValue", nullptr)), std::nullopt);
-    EXPECT_EQ(registry->readPortName(ScratchRoot + "\\absent\\Device Parameters"), std::nullopt);
+    EXPECT_EQ(readPortName(deviceKey("withoutValue", nullptr)), std::nullopt);
+    EXPECT_EQ(readPortName(ScratchRoot + "\\absent\\Device Parameters"), std::nullopt);
 }
 
 TEST(WinDeviceNameList, HoldsNamesAndEndsWithTheEmptyName)
 {
-    const std::string list = makeSystemDeviceRegistry()->deviceNameList();
+    const std::string list = deviceNameList();
     ASSERT_GE(list.size(), 2u);
     EXPECT_EQ(list.substr(list.size() - 2), std::string(2, '\0'));
-    EXPECT_FALSE(splitDeviceNames(list).empty());
+    EXPECT_FALSE(windows::splitDeviceNames(list).empty());
 }
 
 // A list longer than the first room given is asked for again in more room,
 // not dropped: the machine's whole list, whatever the first capacity.
 TEST(WinDeviceNameList, OutgrowingItsFirstRoomStillGivesTheWholeList)
 {
-    const std::string whole = makeSystemDeviceRegistry()->deviceNameList();
+    const std::string whole = deviceNameList();
     ASSERT_GT(whole.size(), 100u);
     for (const std::size_t firstCapacity : { 1u, 16u, 100u }) {
-        const std::string grown = makeWinDeviceRegistry(firstCapacity)->deviceNameList();
-        EXPECT_EQ(splitDeviceNames(grown), splitDeviceNames(whole)) << "first capacity " << firstCapacity;
+        const std::string grown = deviceNameList(firstCapacity);
+        EXPECT_EQ(windows::splitDeviceNames(grown), windows::splitDeviceNames(whole))
+            << "first capacity " << firstCapacity;
     }
+}
+
+// A name in the caller's DosDevices directory, which QueryDosDevice lists,
+// for as long as the handle is held; nullptr where the system will not make it.
+HANDLE linkDeviceName(const std::string& name)
+{
+    using CreateSymbolicLink = NTSTATUS(NTAPI*)(PHANDLE, ACCESS_MASK, POBJECT_ATTRIBUTES, PUNICODE_STRING);
+    const auto create = reinterpret_cast<CreateSymbolicLink>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtCreateSymbolicLinkObject")));
+    if (!create)
+        return nullptr;
+    std::wstring linkName = L"\\??\\" + std::wstring(name.begin(), name.end());
+    std::wstring targetName = L"\\Device\\Null";
+    UNICODE_STRING link { static_cast<USHORT>(linkName.size() * sizeof(wchar_t)),
+                          static_cast<USHORT>(linkName.size() * sizeof(wchar_t)), linkName.data() };
+    UNICODE_STRING target { static_cast<USHORT>(targetName.size() * sizeof(wchar_t)),
+                            static_cast<USHORT>(targetName.size() * sizeof(wchar_t)), targetName.data() };
+    OBJECT_ATTRIBUTES attributes {};
+    InitializeObjectAttributes(&attributes, &link, OBJ_CASE_INSENSITIVE, nullptr, nullptr);
+    HANDLE handle = nullptr;
+    return create(&handle, STANDARD_RIGHTS_REQUIRED | 0x1, &attributes, &target) < 0 ? nullptr : handle;
+}
+
+// The backend reads the system's own list and the port under each COM port's
+// key into the record the walks decide over.
+TEST(WinDeviceRecords, ADeviceOfTheSystemIsItsRecordWithItsPort)
+{
+    const std::string name = "USB#VID_1A86&PID_55D3#KORVANTEST1#" + std::string(windows::ComPortClass);
+    const std::string instanceKey = "SYSTEM\\CurrentControlSet\\Enum\\USB\\VID_1A86&PID_55D3\\KORVANTEST1";
+    HKEY key = nullptr;
+    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, windows::portNameKeyPath(name).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                        nullptr, &key, nullptr)
+        != ERROR_SUCCESS)
+        GTEST_SKIP() << "no write access to HKEY_LOCAL_MACHINE";
+    RegSetValueExA(key, "PortName", 0, REG_SZ, reinterpret_cast<const BYTE*>("COM42"), 6);
+    RegCloseKey(key);
+    const HANDLE link = linkDeviceName(name);
+
+    const auto records = makeSystemDeviceRegistry()->devices();
+
+    RegDeleteTreeA(HKEY_LOCAL_MACHINE, instanceKey.c_str());
+    RegDeleteKeyA(HKEY_LOCAL_MACHINE, instanceKey.substr(0, instanceKey.rfind('\\')).c_str());
+    if (!link)
+        GTEST_SKIP() << "the system makes no device name for a test";
+    CloseHandle(link);
+    const DeviceRecord expected { DeviceKind::SerialPort, 0x1A86, 0x55D3, {}, "KORVANTEST1", "", "COM42" };
+    EXPECT_NE(std::find(records.begin(), records.end(), expected), records.end());
 }
 
 } // namespace

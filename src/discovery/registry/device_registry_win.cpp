@@ -1,5 +1,6 @@
 // The device registry of Windows: the system's own device-name list and the
-// machine's registry, read as they are.
+// machine's registry, read as they are and turned into device records by
+// windows_device_names.h.
 //
 // The name list comes from QueryDosDevice asked for every name at once. A
 // machine with many devices lists more than the first buffer holds; the system
@@ -15,8 +16,8 @@
 // kept whatever the user's code page.
 #include "discovery/registry/device_registry_win.h"
 
-#include "discovery/device_names.h"
-#include "link/wide_text.h"
+#include "discovery/registry/windows_device_names.h"
+#include "text/wide_text.h"
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
@@ -34,61 +35,64 @@ constexpr DWORD PortNameCapacity = 256;
 
 std::optional<std::string> readTextValue(HKEY key, const wchar_t* valueName)
 {
-    std::array<wchar_t, PortNameCapacity> text {};
+    std::array<wchar_t, PortNameCapacity> buffer {};
     DWORD type = REG_NONE;
-    DWORD size = static_cast<DWORD>(text.size() * sizeof(wchar_t)); // in bytes
+    DWORD size = static_cast<DWORD>(buffer.size() * sizeof(wchar_t)); // in bytes
     const LSTATUS status
-        = RegQueryValueExW(key, valueName, nullptr, &type, reinterpret_cast<BYTE*>(text.data()), &size);
+        = RegQueryValueExW(key, valueName, nullptr, &type, reinterpret_cast<BYTE*>(buffer.data()), &size);
     if (status != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ))
         return std::nullopt;
-    const std::wstring_view stored(text.data(), std::min<std::size_t>(size / sizeof(wchar_t), text.size()));
-    return link::utf8Text(stored.substr(0, stored.find(L'\0')));
+    const std::wstring_view stored(buffer.data(), std::min<std::size_t>(size / sizeof(wchar_t), buffer.size()));
+    return text::utf8Text(stored.substr(0, stored.find(L'\0')));
 }
 
 class WinDeviceRegistry final : public DeviceRegistry {
 public:
     explicit WinDeviceRegistry(std::size_t firstListCapacity)
-        : firstListCapacity_(std::clamp<std::size_t>(firstListCapacity, 1, MaxDeviceListCapacity))
+        : firstListCapacity_(firstListCapacity)
     {
     }
 
-    std::string deviceNameList() const override
+    std::vector<DeviceRecord> devices() const override
     {
-        std::wstring list;
-        for (std::size_t capacity = firstListCapacity_;; capacity *= 2) {
-            list.assign(std::min(capacity, MaxDeviceListCapacity), L'\0');
-            SetLastError(ERROR_SUCCESS);
-            const DWORD stored = QueryDosDeviceW(nullptr, list.data(), static_cast<DWORD>(list.size()));
-            // Some versions return a count and set the error when the list was cut.
-            if (GetLastError() == ERROR_INSUFFICIENT_BUFFER) {
-                if (list.size() == MaxDeviceListCapacity)
-                    return {};
-                continue;
-            }
-            if (stored == 0)
-                return {};
-            list.resize(std::min<std::size_t>(stored, list.size()));
-            return link::utf8Text(list); // the NULs between the names stay NULs
-        }
+        return windows::recordsOfList(deviceNameList(firstListCapacity_), readPortName);
     }
-
-    std::optional<std::string> readPortName(const std::string& keyPath) const override
-    {
-        HKEY key = nullptr;
-        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, link::wideText(keyPath).c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
-            return std::nullopt;
-        auto portName = readTextValue(key, L"PortName");
-        RegCloseKey(key);
-        return portName;
-    }
-
-    bool isPortName(const std::string& value) const override { return IsComPortName(value); }
 
 private:
     std::size_t firstListCapacity_;
 };
 
 } // namespace
+
+std::string deviceNameList(std::size_t firstListCapacity)
+{
+    std::wstring list;
+    for (std::size_t capacity = std::clamp<std::size_t>(firstListCapacity, 1, MaxDeviceListCapacity);; capacity *= 2) {
+        list.assign(std::min(capacity, MaxDeviceListCapacity), L'\0');
+        SetLastError(ERROR_SUCCESS);
+        const DWORD stored = QueryDosDeviceW(nullptr, list.data(), static_cast<DWORD>(list.size()));
+        // Some versions return a count and set the error when the list was cut.
+        if (GetLastError() == ERROR_INSUFFICIENT_BUFFER) {
+            if (list.size() == MaxDeviceListCapacity)
+                return {};
+            continue;
+        }
+        if (stored == 0)
+            return {};
+        list.resize(std::min<std::size_t>(stored, list.size()));
+        return text::utf8Text(list); // the NULs between the names stay NULs
+    }
+}
+
+std::optional<std::string> readPortName(const std::string& keyPath)
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, text::wideText(keyPath).c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return std::nullopt;
+    auto portName = readTextValue(key, L"PortName");
+    RegCloseKey(key);
+    return portName;
+}
 
 std::unique_ptr<DeviceRegistry> makeWinDeviceRegistry(std::size_t firstListCapacity)
 {

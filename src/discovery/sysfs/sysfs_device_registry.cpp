@@ -1,12 +1,37 @@
 #include "discovery/sysfs/sysfs_device_registry.h"
 
-#include "discovery/device_key_path.h"
-#include "discovery/sysfs/windows_style_names.h"
+#include "discovery/sysfs/usb_tree.h"
 
+#include <algorithm>
+#include <numeric>
+#include <tuple>
 #include <utility>
 
 namespace korvan::discovery {
 namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::uint8_t HubClass = 0x09;
+constexpr std::uint8_t PerInterfaceClass = 0x00;
+
+bool isComposite(const sysfs::UsbDevice& device)
+{
+    const bool associated
+        = device.deviceClass == 0xEF && device.deviceSubClass == 0x02 && device.deviceProtocol == 0x01;
+    return device.interfaceCount > 1 && (device.deviceClass == PerInterfaceClass || associated);
+}
+
+DeviceRecord recordOf(const sysfs::UsbDevice& device, DeviceKind kind)
+{
+    return { .kind = kind,
+             .vendorId = device.vendorId,
+             .productId = device.productId,
+             .serial = device.serial.value_or(""),
+             .location = device.sysName };
+}
+
+} // namespace
 
 SysfsDeviceRegistry::SysfsDeviceRegistry(fs::path sysRoot, fs::path devRoot)
     : sysRoot_(std::move(sysRoot))
@@ -14,37 +39,40 @@ SysfsDeviceRegistry::SysfsDeviceRegistry(fs::path sysRoot, fs::path devRoot)
 {
 }
 
-std::string SysfsDeviceRegistry::deviceNameList() const
+std::vector<DeviceRecord> SysfsDeviceRegistry::devices() const
 {
-    const auto names = sysfs::nameDevices(sysfs::readUsbTree(sysRoot_));
-    std::string list;
-    for (const auto& name : names.devices)
-        list += name + '\0';
-    for (const auto& port : names.ports)
-        list += port.deviceName + '\0';
-    list += '\0';
-    return list;
-}
+    const sysfs::UsbTree tree = sysfs::readUsbTree(sysRoot_);
 
-std::optional<std::string> SysfsDeviceRegistry::readPortName(const std::string& keyPath) const
-{
-    const auto names = sysfs::nameDevices(sysfs::readUsbTree(sysRoot_));
-    for (const auto& port : names.ports)
-        if (DeviceKeyPath(port.deviceName) + std::string(DeviceParametersKey) == keyPath)
-            return (devRoot_ / port.ttyName).string();
-    return std::nullopt;
-}
+    std::vector<std::size_t> byPlace(tree.devices.size());
+    std::iota(byPlace.begin(), byPlace.end(), std::size_t { 0 });
+    std::sort(byPlace.begin(), byPlace.end(),
+              [&](std::size_t a, std::size_t b) { return tree.devices[a].sysName < tree.devices[b].sysName; });
 
-DeviceIdentity SysfsDeviceRegistry::identityOf(std::string_view deviceName) const
-{
-    const auto tree = sysfs::readUsbTree(sysRoot_);
-    for (const auto& port : sysfs::nameDevices(tree).ports) {
-        if (port.deviceName == deviceName) {
-            const sysfs::UsbDevice& device = tree.devices[port.deviceIndex];
-            return { device.serial.value_or(""), device.sysName };
+    std::vector<const sysfs::UsbTty*> ttys;
+    for (const auto& tty : tree.ttys)
+        ttys.push_back(&tty);
+    std::sort(ttys.begin(), ttys.end(), [](const sysfs::UsbTty* a, const sysfs::UsbTty* b) {
+        return std::tie(a->interfaceNumber, a->ttyName) < std::tie(b->interfaceNumber, b->ttyName);
+    });
+
+    std::vector<DeviceRecord> records;
+    for (const std::size_t index : byPlace) {
+        const sysfs::UsbDevice& device = tree.devices[index];
+        records.push_back(recordOf(device, DeviceKind::Device));
+        if (device.deviceClass == HubClass)
+            records.push_back(recordOf(device, DeviceKind::Hub));
+        for (const sysfs::UsbTty* tty : ttys) {
+            if (tty->deviceIndex != index)
+                continue;
+            DeviceRecord port = recordOf(device, DeviceKind::SerialPort);
+            if (isComposite(device))
+                port.interface = tty->interfaceNumber;
+            if (const std::string node = (devRoot_ / tty->ttyName).string(); isPortName(node))
+                port.port = node;
+            records.push_back(std::move(port));
         }
     }
-    return {};
+    return records;
 }
 
 bool SysfsDeviceRegistry::isPortName(const std::string& value) const

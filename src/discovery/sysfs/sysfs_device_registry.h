@@ -1,14 +1,19 @@
-// The device registry of Linux, read from sysfs. Linux keeps no list of
-// device names and no registry, so both are rebuilt from the kernel's device
-// tree on every call: the USB devices and USB ttys present are named as
-// Windows would name them (see device_names.h), and the "PortName" of a COM
-// port's key is the device node of its tty. Nothing is cached; a scan is
-// cheap and runs once or twice per start, and stays true to hot-plugging.
+// The device registry of Linux, read from sysfs on every call: each USB
+// device the kernel lists is a record, a hub once more as a hub, and each
+// USB tty a serial port record of its device whose port is the tty's node
+// in the device folder. A tty names its interface when its device is
+// composite (several interfaces and the class left to them, or interface
+// association EF/02/01), where each interface is a function of its own.
+// Records come by the device's place on the bus, each device followed by its
+// ports in order of interface and tty name, so the order stays the same
+// from one scan to the next and follows the sockets, not the devices' serial
+// numbers. Nothing is cached; a scan is cheap and stays true to hot-plugging.
 #pragma once
 
 #include "discovery/device_registry.h"
 
 #include <filesystem>
+#include <string>
 
 namespace korvan::discovery {
 
@@ -16,17 +21,11 @@ class SysfsDeviceRegistry final : public DeviceRegistry {
 public:
     explicit SysfsDeviceRegistry(std::filesystem::path sysRoot = "/sys", std::filesystem::path devRoot = "/dev");
 
-    std::string deviceNameList() const override;
-    std::optional<std::string> readPortName(const std::string& keyPath) const override;
+    std::vector<DeviceRecord> devices() const override;
 
     // Only a character device reached through a path inside devRoot; the
     // path may be a link to a node elsewhere.
-    bool isPortName(const std::string& value) const override;
-
-    // For a COM port's name: the serial number its USB device reports and
-    // the device's place on the bus as the kernel names it ("1-2.3"), the
-    // name a physical socket keeps whatever is plugged into it.
-    DeviceIdentity identityOf(std::string_view deviceName) const override;
+    bool isPortName(const std::string& value) const;
 
 private:
     std::filesystem::path sysRoot_;

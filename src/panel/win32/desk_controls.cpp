@@ -1,6 +1,6 @@
 #include "panel/win32/desk_controls.h"
 
-#include "link/wide_text.h"
+#include "text/wide_text.h"
 
 namespace korvan::panel::win32 {
 namespace {
@@ -72,7 +72,7 @@ void NoticeLine::show(const std::string& text)
     std::string lines;
     for (const char c : text)
         lines += c == '\n' ? std::string("\r\n") : std::string(1, c);
-    SetWindowTextW(hwnd_, link::wideText(lines).c_str());
+    SetWindowTextW(hwnd_, text::wideText(lines).c_str());
     shown_ = !text.empty();
     ShowWindow(hwnd_, shown_ ? SW_SHOWNA : SW_HIDE);
 }

@@ -3,7 +3,7 @@
 #include "console/console_text_win.h"
 #include "core/startup_decision.h"
 #include "korvan_version.h"
-#include "link/wide_text.h"
+#include "text/wide_text.h"
 
 #include <windows.h>
 
@@ -40,7 +40,7 @@ void report(DWORD standardHandle, const std::string& text)
                 return;
         }
     }
-    MessageBoxW(nullptr, link::wideText(text).c_str(), link::wideText(core::ApplicationTitle).c_str(), MB_OK);
+    MessageBoxW(nullptr, text::wideText(text).c_str(), text::wideText(core::ApplicationTitle).c_str(), MB_OK);
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "panel/win32/startup_message.h"
 
-#include "link/wide_text.h"
+#include "text/wide_text.h"
 
 #include <windows.h>
 
@@ -25,10 +25,10 @@ std::wstring shortened(const std::wstring& name)
 
 std::wstring startupFailureText(const core::StartupOutcome& outcome, const std::string& port)
 {
-    std::wstring text = link::wideText(outcome.message);
+    std::wstring text = text::wideText(outcome.message);
     if (!outcome.details.empty())
-        text += L"\n" + link::wideText(outcome.details);
-    const std::wstring name = link::wideText(port);
+        text += L"\n" + text::wideText(outcome.details);
+    const std::wstring name = text::wideText(port);
     const std::wstring shown = shortened(name);
     if (name.empty() || shown == name)
         return text;

@@ -5,7 +5,7 @@
 #include "panel/win32/dpi_functions.h"
 #include "panel/win32/picture_bitmap.h"
 #include "panel/win32/startup_message.h"
-#include "link/wide_text.h"
+#include "text/wide_text.h"
 
 #include <mutex>
 #include <string>
@@ -131,7 +131,7 @@ void TForm1::setCaption(const std::string& caption) { SetWindowTextA(hwnd_, capt
 void TForm1::showStartupFailure(const core::StartupOutcome& outcome, const std::string& port)
 {
     // The message is the first line; what the system said follows it.
-    MessageBoxW(nullptr, startupFailureText(outcome, port).c_str(), link::wideText(core::ApplicationTitle).c_str(),
+    MessageBoxW(nullptr, startupFailureText(outcome, port).c_str(), text::wideText(core::ApplicationTitle).c_str(),
                 MB_OK);
 }
 

@@ -91,7 +91,7 @@ TEST_P(DiscoveryOnPty, NamesThePortOfASilentAdapter)
     EXPECT_EQ(found.firmware, 0);
 }
 
-// Four bridge adapters plugged in, probed in the order of their serials.
+// Four bridge adapters plugged in, probed in the order of their places.
 class ManyCandidates : public ::testing::Test {
 protected:
     void plugIn(const std::vector<const SimulatedAdapter*>& adapters)

@@ -1,17 +1,14 @@
 // Device trees of the adapters and of everything around them, each with the
-// names Windows would list and the ports their COM-port keys lead to.
+// records Linux lists for them and the ports those records name.
 #include "discovery/adapter_selector.h"
-#include "discovery/device_key_path.h"
+#include "discovery/discovery.h"
 #include "discovery/sysfs/sysfs_device_registry.h"
 #include "support/pty_pair.h"
 #include "support/sysfs_fixture.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <stdlib.h>
-#include <unistd.h>
-
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <ostream>
@@ -24,43 +21,39 @@ namespace {
 namespace fs = std::filesystem;
 using fixture::SysfsFixture;
 
-const std::string Usb = "{a5dcbf10-6530-11d2-901f-00c04fb951ed}";
-const std::string Hub = "{f18a0e88-c30c-11d0-8815-00a0c906bed8}";
-const std::string Com = "{86e0d1e0-8089-11d0-9ce4-08003e301f73}";
-
-struct Scenario {
-    std::string title;
-    std::function<void(SysfsFixture&)> build;
-    std::vector<std::string> names;                         // in list order
-    std::vector<std::pair<std::string, std::string>> ports; // COM-port name, tty
-};
-
-std::string keyOf(const std::string& deviceName)
+// One line per record, so a table shows what a tree lists at a glance.
+std::string describe(const DeviceRecord& record, const fs::path& devRoot)
 {
-    return DeviceKeyPath(deviceName) + std::string(DeviceParametersKey);
+    static const char* const kinds[] = { "device", "hub", "port" };
+    char ids[16];
+    std::snprintf(ids, sizeof ids, "%04x:%04x", record.vendorId, record.productId);
+    std::string text = std::string(kinds[static_cast<int>(record.kind)]) + " " + ids;
+    if (record.interface)
+        text += " if" + std::to_string(*record.interface);
+    if (!record.serial.empty())
+        text += " serial " + record.serial;
+    text += " at " + record.location;
+    if (record.kind == DeviceKind::SerialPort)
+        text += " -> " + (record.port.empty() ? "none" : fs::path(record.port).lexically_relative(devRoot).string());
+    return text;
 }
 
-// Reads the list the way the walk does: names up to the first empty one.
-std::vector<std::string> namesIn(const std::string& list)
+std::vector<std::string> describeAll(const SysfsDeviceRegistry& registry, const fs::path& devRoot)
 {
-    std::vector<std::string> names;
-    for (const char* name = list.c_str(); *name; name += names.back().size() + 1)
-        names.emplace_back(name);
-    return names;
+    std::vector<std::string> lines;
+    for (const DeviceRecord& record : registry.devices())
+        lines.push_back(describe(record, devRoot));
+    return lines;
 }
 
-std::string listOf(const std::vector<std::string>& names)
-{
-    std::string list;
-    for (const auto& name : names)
-        list += name + '\0';
-    return list + '\0';
-}
+// A device node for the tty: a link to a character device the test may use.
+void addNode(SysfsFixture& sys, const std::string& tty) { fs::create_symlink("/dev/null", sys.devRoot() / tty); }
 
 void addBridgeAdapter(SysfsFixture& sys, const std::string& sysName, const std::string& tty, const char* serial)
 {
     sys.addUsbDevice({ .sysName = sysName, .idVendor = "0403", .idProduct = "6001", .serial = serial });
     sys.addPortTty(sysName, 0, tty);
+    addNode(sys, tty);
 }
 
 void addHubAdapter(SysfsFixture& sys, const std::string& compositeClass)
@@ -83,30 +76,39 @@ void addHubAdapter(SysfsFixture& sys, const std::string& compositeClass)
                        .interfaceCount = 4 });
     sys.addInterfaceTty("1-1.2", 0, "ttyVND0");
     sys.addInterfaceTty("1-1.2", 2, "ttyVND1");
+    for (const char* tty : { "ttyACM0", "ttyVND0", "ttyVND1" })
+        addNode(sys, tty);
 }
 
-const Scenario hubAdapterScenario(const std::string& title, const std::string& compositeClass)
-{
-    return { title,
-             [compositeClass](SysfsFixture& sys) { addHubAdapter(sys, compositeClass); },
-             { "USB#VID_1A86&PID_55D2#1&1.2#" + Usb, "USB#VID_1A86&PID_55D3#5543012345#" + Usb,
-               "USB#VID_1A86&PID_8091#1&1#" + Usb, "USB#VID_1A86&PID_8091#1&1#" + Hub,
-               "USB#VID_1A86&PID_55D2&MI_00#1&1.2#" + Com, "USB#VID_1A86&PID_55D2&MI_02#1&1.2#" + Com,
-               "USB#VID_1A86&PID_55D3#5543012345#" + Com },
-             { { "USB#VID_1A86&PID_55D2&MI_00#1&1.2#" + Com, "ttyVND0" },
-               { "USB#VID_1A86&PID_55D2&MI_02#1&1.2#" + Com, "ttyVND1" },
-               { "USB#VID_1A86&PID_55D3#5543012345#" + Com, "ttyACM0" } } };
-}
+struct Scenario {
+    std::string title;
+    std::function<void(SysfsFixture&)> build;
+    std::vector<std::string> records; // as describe() gives them, in list order
+};
+
+void PrintTo(const Scenario& scenario, std::ostream* out) { *out << scenario.title; }
+
+const std::vector<std::string> hubAdapterRecords {
+    "device 1a86:8091 at 1-1",
+    "hub 1a86:8091 at 1-1",
+    "device 1a86:55d3 serial 5543012345 at 1-1.1",
+    "port 1a86:55d3 serial 5543012345 at 1-1.1 -> ttyACM0",
+    "device 1a86:55d2 at 1-1.2",
+    "port 1a86:55d2 if0 at 1-1.2 -> ttyVND0",
+    "port 1a86:55d2 if2 at 1-1.2 -> ttyVND1",
+};
 
 const std::vector<Scenario> scenarios = {
     { "BridgeAdapter",
       [](SysfsFixture& sys) { addBridgeAdapter(sys, "1-1", "ttyUSB0", "A50285BI"); },
-      { "USB#VID_0403&PID_6001#A50285BI#" + Usb, "USBSERIAL#VID_0403+PID_6001+A50285BI#0000#" + Com },
-      { { "USBSERIAL#VID_0403+PID_6001+A50285BI#0000#" + Com, "ttyUSB0" } } },
+      { "device 0403:6001 serial A50285BI at 1-1", "port 0403:6001 serial A50285BI at 1-1 -> ttyUSB0" } },
 
-    hubAdapterScenario("HubAdapterWithInterfaceAssociation", "ef"),
-    hubAdapterScenario("HubAdapterWithPerInterfaceClass", "00"),
+    { "HubAdapterWithInterfaceAssociation", [](SysfsFixture& sys) { addHubAdapter(sys, "ef"); }, hubAdapterRecords },
+    { "HubAdapterWithPerInterfaceClass", [](SysfsFixture& sys) { addHubAdapter(sys, "00"); }, hubAdapterRecords },
 
+    // Consoles, pseudo-terminals, a tty whose link loops, a device that is
+    // not configured and a port without a node: listed as far as the kernel
+    // tells of them, never a port that cannot be opened.
     { "NoiseAroundNoAdapter",
       [](SysfsFixture& sys) {
           sys.addUsbDevice({ .sysName = "usb1", .idVendor = "1d6b", .idProduct = "0002", .deviceClass = "09" });
@@ -118,44 +120,13 @@ const std::vector<Scenario> scenarios = {
           sys.addUsbDevice({ .sysName = "1-3", .idVendor = "046d", .idProduct = "c077" });
           sys.addUsbDevice({ .sysName = "1-4", .idVendor = "0403", .idProduct = "6001", .configured = false });
           sys.addPortTty("1-4", 0, "ttyUSB2");
+          addNode(sys, "ttyUSB2");
       },
-      { "USB#VID_046D&PID_C077#1&3#" + Usb, "USB#VID_067B&PID_2303#1&2#" + Usb, "USB#VID_1D6B&PID_0002#usb1#" + Usb,
-        "USB#VID_1D6B&PID_0002#usb1#" + Hub, "USB#VID_067B&PID_2303#1&2#" + Com },
-      { { "USB#VID_067B&PID_2303#1&2#" + Com, "ttyUSB1" } } },
+      { "device 067b:2303 at 1-2", "port 067b:2303 at 1-2 -> none", "device 046d:c077 at 1-3",
+        "device 1d6b:0002 at usb1", "hub 1d6b:0002 at usb1" } },
 
-    // Clones share serials and some serials would break the key: both fall
-    // back to the place on the bus so that every port stays reachable.
-    { "SerialsUnfitForAName",
-      [](SysfsFixture& sys) {
-          addBridgeAdapter(sys, "1-1", "ttyUSB0", "A50285BI");
-          addBridgeAdapter(sys, "1-2", "ttyUSB1", "A50285BI");
-          sys.addUsbDevice({ .sysName = "1-3", .idVendor = "067b", .idProduct = "2303", .serial = "AB#{12}" });
-          sys.addPortTty("1-3", 0, "ttyUSB2");
-      },
-      { "USB#VID_0403&PID_6001#1&1#" + Usb, "USB#VID_0403&PID_6001#1&2#" + Usb, "USB#VID_067B&PID_2303#1&3#" + Usb,
-        "USB#VID_067B&PID_2303#1&3#" + Com, "USBSERIAL#VID_0403+PID_6001+1&1#0000#" + Com,
-        "USBSERIAL#VID_0403+PID_6001+1&2#0000#" + Com },
-      { { "USB#VID_067B&PID_2303#1&3#" + Com, "ttyUSB2" },
-        { "USBSERIAL#VID_0403+PID_6001+1&1#0000#" + Com, "ttyUSB0" },
-        { "USBSERIAL#VID_0403+PID_6001+1&2#0000#" + Com, "ttyUSB1" } } },
-
-    // A serial spelling the ids discovery looks for must not make a
-    // candidate of an unrelated device.
-    { "SerialsSpellingAdapterIds",
-      [](SysfsFixture& sys) {
-          sys.addUsbDevice(
-              { .sysName = "1-1", .idVendor = "067b", .idProduct = "2303", .serial = "VID_0403+PID_6001" });
-          sys.addPortTty("1-1", 0, "ttyUSB0");
-          sys.addUsbDevice(
-              { .sysName = "1-2", .idVendor = "10c4", .idProduct = "ea60", .serial = "VID_1A86&PID_55D3" });
-          sys.addPortTty("1-2", 0, "ttyUSB1");
-      },
-      { "USB#VID_067B&PID_2303#1&1#" + Usb, "USB#VID_10C4&PID_EA60#1&2#" + Usb, "USB#VID_067B&PID_2303#1&1#" + Com,
-        "USB#VID_10C4&PID_EA60#1&2#" + Com },
-      { { "USB#VID_067B&PID_2303#1&1#" + Com, "ttyUSB0" }, { "USB#VID_10C4&PID_EA60#1&2#" + Com, "ttyUSB1" } } },
-
-    // Every tty is reachable: two interfaces of a device not split into
-    // them, and two ports on one interface of a composite device.
+    // A device taken whole lists its ttys without an interface, one split
+    // into its interfaces with theirs; several ttys on one are all listed.
     { "SeveralTtysOnOneDevice",
       [](SysfsFixture& sys) {
           sys.addUsbDevice({ .sysName = "1-1",
@@ -164,55 +135,37 @@ const std::vector<Scenario> scenarios = {
                              .deviceClass = "ff",
                              .interfaceCount = 2,
                              .serial = "PL1" });
-          sys.addInterfaceTty("1-1", 0, "ttyUSB0");
           sys.addInterfaceTty("1-1", 1, "ttyUSB1");
-          sys.addUsbDevice({ .sysName = "1-2", .idVendor = "0403", .idProduct = "6001", .interfaceCount = 1 });
-          sys.addPortTty("1-2", 0, "ttyUSB2");
+          sys.addInterfaceTty("1-1", 0, "ttyUSB0");
+          sys.addUsbDevice({ .sysName = "1-2", .idVendor = "0403", .idProduct = "6010", .interfaceCount = 2 });
           sys.addPortTty("1-2", 0, "ttyUSB3");
+          sys.addPortTty("1-2", 0, "ttyUSB2");
+          sys.addPortTty("1-2", 1, "ttyUSB4");
+          for (const char* tty : { "ttyUSB0", "ttyUSB1", "ttyUSB2", "ttyUSB3", "ttyUSB4" })
+              addNode(sys, tty);
       },
-      { "USB#VID_0403&PID_6001#1&2#" + Usb, "USB#VID_067B&PID_2304#PL1#" + Usb, "USB#VID_067B&PID_2304#PL1&0#" + Com,
-        "USB#VID_067B&PID_2304#PL1&1#" + Com, "USBSERIAL#VID_0403+PID_6001+1&2&0#0000#" + Com,
-        "USBSERIAL#VID_0403+PID_6001+1&2&1#0000#" + Com },
-      { { "USB#VID_067B&PID_2304#PL1&0#" + Com, "ttyUSB0" },
-        { "USB#VID_067B&PID_2304#PL1&1#" + Com, "ttyUSB1" },
-        { "USBSERIAL#VID_0403+PID_6001+1&2&0#0000#" + Com, "ttyUSB2" },
-        { "USBSERIAL#VID_0403+PID_6001+1&2&1#0000#" + Com, "ttyUSB3" } } },
+      { "device 067b:2304 serial PL1 at 1-1", "port 067b:2304 serial PL1 at 1-1 -> ttyUSB0",
+        "port 067b:2304 serial PL1 at 1-1 -> ttyUSB1", "device 0403:6010 at 1-2",
+        "port 0403:6010 if0 at 1-2 -> ttyUSB2", "port 0403:6010 if0 at 1-2 -> ttyUSB3",
+        "port 0403:6010 if1 at 1-2 -> ttyUSB4" } },
 
-    { "EmptyTree", [](SysfsFixture&) {}, {}, {} },
+    { "EmptyTree", [](SysfsFixture&) {}, {} },
 };
-
-void PrintTo(const Scenario& scenario, std::ostream* out) { *out << scenario.title; }
 
 class SysfsScenarioTest : public ::testing::TestWithParam<Scenario> { };
 
-TEST_P(SysfsScenarioTest, ListsNamesAndLeadsKeysToPorts)
+TEST_P(SysfsScenarioTest, ListsTheRecordsOfTheTree)
 {
     const Scenario& scenario = GetParam();
     SysfsFixture sys;
     scenario.build(sys);
     const SysfsDeviceRegistry registry(sys.sysRoot(), sys.devRoot());
 
-    const std::string list = registry.deviceNameList();
-    EXPECT_EQ(namesIn(list), scenario.names);
-    EXPECT_EQ(list, listOf(scenario.names));
-
-    for (const auto& [name, tty] : scenario.ports)
-        EXPECT_EQ(registry.readPortName(keyOf(name)), (sys.devRoot() / tty).string()) << name;
+    EXPECT_EQ(describeAll(registry, sys.devRoot()), scenario.records);
 }
 
 INSTANTIATE_TEST_SUITE_P(Trees, SysfsScenarioTest, ::testing::ValuesIn(scenarios),
                          [](const auto& info) { return info.param.title; });
-
-TEST(SysfsDeviceRegistryTest, KeysWithoutAPortHaveNoPortName)
-{
-    SysfsFixture sys;
-    addHubAdapter(sys, "ef");
-    const SysfsDeviceRegistry registry(sys.sysRoot(), sys.devRoot());
-
-    EXPECT_EQ(registry.readPortName(keyOf("USB#VID_1A86&PID_8091#1&1#" + Hub)), std::nullopt);
-    EXPECT_EQ(registry.readPortName(keyOf("USB#VID_1A86&PID_55D2#1&1.2#" + Usb)), std::nullopt);
-    EXPECT_EQ(registry.readPortName(DeviceKeyPath("USB#VID_1A86&PID_55D3#5543012345#" + Com)), std::nullopt);
-}
 
 TEST(SysfsDeviceRegistryTest, PortNamesAreCharacterDevicesInsideTheDeviceFolder)
 {
@@ -250,13 +203,13 @@ TEST(SysfsDeviceRegistryTest, PortNamesAreCharacterDevicesInsideTheDeviceFolder)
 
 // Each candidate carries its device's serial number as the kernel reports it
 // (clones sharing one included) and its place on the bus; a selector picks
-// by either.
+// by either. Bridge adapters come in the order of their places.
 TEST(SysfsDeviceRegistryTest, CandidatesCarryTheDevicesSerialAndPlace)
 {
     SysfsFixture sys;
+    addBridgeAdapter(sys, "1-3.5", "ttyUSB2", "CLONE");
     addBridgeAdapter(sys, "1-2", "ttyUSB0", "A600XYZ");
     addBridgeAdapter(sys, "1-3.4", "ttyUSB1", "CLONE");
-    addBridgeAdapter(sys, "1-3.5", "ttyUSB2", "CLONE");
     sys.addUsbDevice({ .sysName = "2-1", .idVendor = "0403", .idProduct = "6001" });
     sys.addPortTty("2-1", 0, "ttyUSB3");
     addHubAdapter(sys, "ef");
@@ -266,7 +219,7 @@ TEST(SysfsDeviceRegistryTest, CandidatesCarryTheDevicesSerialAndPlace)
     for (const Candidate& candidate : findCandidates(registry))
         identities.emplace_back(candidate.serial, candidate.location);
     const std::vector<std::pair<std::string, std::string>> expected {
-        { "CLONE", "1-3.4" }, { "CLONE", "1-3.5" }, { "", "2-1" }, { "A600XYZ", "1-2" }, { "5543012345", "1-1.1" },
+        { "A600XYZ", "1-2" }, { "CLONE", "1-3.4" }, { "CLONE", "1-3.5" }, { "", "2-1" }, { "5543012345", "1-1.1" },
     };
     EXPECT_EQ(identities, expected);
 

@@ -2,7 +2,7 @@
 // too long for a box shown by its two ends wherever the text names it.
 #include "panel/win32/startup_message.h"
 
-#include "link/wide_text.h"
+#include "text/wide_text.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +34,7 @@ TEST(StartupFailureText, AShortPortNameIsShownWhole)
     for (const std::string& port :
          { std::string("COM5"), std::string(MaxShownPortCharacters, 'x'), std::string("COM\xc3\x84") }) {
         EXPECT_EQ(startupFailureText(failureOn(port), port),
-                  link::wideText("KORVAN NOT FOUND ON " + port + "!\nNo answer from an adapter on " + port + "."));
+                  text::wideText("KORVAN NOT FOUND ON " + port + "!\nNo answer from an adapter on " + port + "."));
     }
 }
 

@@ -9,7 +9,7 @@
 // where no driver makes such names; on Windows it needs an administrator for
 // the machine's registry. PORT is read from the wide command line and stored
 // as the system stores text, in UTF-16, so it may be in any script.
-#include "discovery/device_key_path.h"
+#include "discovery/registry/windows_device_names.h"
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
@@ -93,13 +93,13 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::string name = argv[1];
-    const std::string deviceKey = korvan::discovery::DeviceKeyPath(name);
+    const std::string deviceKey = korvan::discovery::windows::deviceKeyPath(name);
     const std::string readyFile = argv[3];
 
     const HANDLE link = linkDeviceName(name);
     if (!link)
         return 1;
-    if (!writePortName(deviceKey + std::string(korvan::discovery::DeviceParametersKey), widePortArgument())) {
+    if (!writePortName(deviceKey + std::string(korvan::discovery::windows::DeviceParametersKey), widePortArgument())) {
         std::fprintf(stderr, "device-stand-in: cannot write PortName under HKLM\\%s\n", deviceKey.c_str());
         return 1;
     }

@@ -11,9 +11,9 @@
 #include <string>
 #include <string_view>
 
-namespace korvan::link {
+namespace korvan::text {
 
 std::wstring wideText(std::string_view utf8);
 std::string utf8Text(std::wstring_view wide);
 
-} // namespace korvan::link
+} // namespace korvan::text

@@ -1,11 +1,11 @@
-#include "link/wide_text.h"
+#include "text/wide_text.h"
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
 #include <climits>
 
-namespace korvan::link {
+namespace korvan::text {
 
 std::wstring wideText(std::string_view utf8)
 {
@@ -30,4 +30,4 @@ std::string utf8Text(std::wstring_view wide)
     return utf8;
 }
 
-} // namespace korvan::link
+} // namespace korvan::text
