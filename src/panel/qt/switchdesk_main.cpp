@@ -6,9 +6,9 @@
 // it found it.
 #include "korvan_version.h"
 #include "discovery/adapter_selector.h"
-#include "panel/window/picture_pixmaps.h"
+#include "panel/qt/picture_pixmaps.h"
 #include "link/port_release.h"
-#include "panel/window/tform1.h"
+#include "panel/qt/tform1.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
