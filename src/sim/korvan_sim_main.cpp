@@ -44,7 +44,9 @@ constexpr std::string_view Usage
       "  --help                show this text\n";
 
 struct ToolOptions {
-    AdapterBehaviour behaviour;
+    // Frames are kept for frames(), which nothing outside this process can
+    // call; kept here they would only grow the process (--log has them all).
+    AdapterBehaviour behaviour { .keptFrames = 0 };
     SimulatorFiles files;
     bool help = false;
 };
