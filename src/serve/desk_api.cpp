@@ -4,13 +4,14 @@
 #include "core/identification.h"
 #include "core/line_names.h"
 #include "core/startup_decision.h"
+#include "core/number_word.h"
 #include "core/switch_cycle.h"
+#include "report/adapter_json.h"
 #include "serve/api_error.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <cstdio>
 #include <variant>
 
 namespace korvan::serve {
@@ -18,24 +19,19 @@ namespace korvan::serve {
 namespace {
 
 using nlohmann::json;
+using nlohmann::ordered_json;
 
 constexpr std::string_view ApiRoot = "/api/v1";
 
-std::string hexWord(unsigned value, int digits)
-{
-    char text[8];
-    std::snprintf(text, sizeof text, "0x%0*x", digits, value);
-    return text;
-}
+ordered_json textOrNull(const std::string& text) { return text.empty() ? ordered_json(nullptr) : ordered_json(text); }
 
-json textOrNull(const std::string& text) { return text.empty() ? json(nullptr) : json(text); }
-
-json adapterSummary(const ServedAdapter& adapter)
+ordered_json adapterSummary(const ServedAdapter& adapter)
 {
-    json summary {
+    ordered_json summary {
         { "id", adapter.id },
         { "variant",
-          adapter.variant ? json(*adapter.variant == discovery::Variant::Bridge ? "bridge" : "hub") : json(nullptr) },
+          adapter.variant ? ordered_json(*adapter.variant == discovery::Variant::Bridge ? "bridge" : "hub")
+                          : ordered_json(nullptr) },
         { "port", textOrNull(adapter.port) },
         { "serial", textOrNull(adapter.serial) },
         { "location", textOrNull(adapter.location) },
@@ -55,24 +51,18 @@ json leaseJson(const std::optional<Lease>& lease, Clock::time_point now)
     return { { "holder", lease->holder }, { "seconds_left", left.count() } };
 }
 
-// The adapter's state as korvanctl --json prints it, with the lines it offers.
-json stateJson(const ServedAdapter& adapter, std::uint16_t firmware, std::uint8_t mask)
+// The adapter's state as korvanctl --json prints it, after the service's own
+// words for the adapter.
+ordered_json stateJson(const ServedAdapter& adapter, std::uint16_t firmware, std::uint8_t mask)
 {
-    json state = adapterSummary(adapter);
-    state["firmware"] = hexWord(firmware, 4);
-    state["generation"] = core::modelCaption(firmware);
-    state["mask"] = hexWord(mask, 2);
-    json offered = json::array();
-    json lines = json::object();
-    const std::uint8_t switchable = core::switchableBits(firmware);
-    for (const core::AdapterLine& line : core::AdapterLines) {
-        if (line.bit & switchable)
-            offered.push_back(line.name);
-        lines[std::string(line.name)] = (mask & line.bit) != 0;
-    }
-    state["offered"] = offered;
-    state["lines"] = lines;
+    ordered_json state = adapterSummary(adapter);
+    state.update(ordered_json(report::AdapterState { adapter.port, firmware, mask }));
     return state;
+}
+
+HttpResponse stateResponse(const ordered_json& state)
+{
+    return { 200, "application/json", report::jsonText(state), {} };
 }
 
 std::string namesOf(std::uint8_t bits)
@@ -191,7 +181,7 @@ RoutedRequest DeskApi::routeApi(const HttpRequest& request, std::string_view pat
             return { std::nullopt, {}, {}, true };
         json adapters = json::array();
         for (const ServedAdapter& adapter : roster_.list())
-            adapters.push_back(adapterSummary(adapter));
+            adapters.push_back(json(adapterSummary(adapter)));
         return answered(jsonResponse(200, adapters));
     }
     constexpr std::string_view adapters = "/adapters/";
@@ -250,10 +240,10 @@ HttpResponse DeskApi::readAdapter(const ServedAdapter& adapter)
     const core::Identification identified = core::identifyOnPort(adapter.port, linkFor(adapter.id));
     if (identified.result != link::ResultCode::LinkOk || !identified.lineState)
         return identificationFailure(identified);
-    json state = stateJson(adapter, identified.firmware, *identified.lineState);
-    environment_.publish("state", jsonText(state));
+    ordered_json state = stateJson(adapter, identified.firmware, *identified.lineState);
+    environment_.publish("state", report::jsonText(state));
     state["lease"] = leaseJson(leases_.current(adapter.id, environment_.now()), environment_.now());
-    return jsonResponse(200, state);
+    return stateResponse(state);
 }
 
 HttpResponse DeskApi::switchLines(const ServedAdapter& adapter, std::uint8_t on, std::uint8_t off,
@@ -287,18 +277,18 @@ HttpResponse DeskApi::switchLines(const ServedAdapter& adapter, std::uint8_t on,
         break;
     case core::SwitchFailure::NotSwitchable:
         return errorResponse(ErrorKind::NotOffered,
-                             "firmware " + hexWord(firmware, 4) + " switches only pin15; refused: " + namesOf(refused)
-                                 + "; nothing written",
+                             "firmware " + core::hexWord(firmware, 4)
+                                 + " switches only pin15; refused: " + namesOf(refused) + "; nothing written",
                              { { "refused", namesOf(refused) } });
     default:
         return errorResponse(ErrorKind::Silent,
                              "the adapter on " + adapter.port + " reported no line state after the write");
     }
-    json state = stateJson(adapter, firmware, *outcome.after);
-    environment_.publish("state", jsonText(state));
-    state["before"] = hexWord(*outcome.before, 2);
+    ordered_json state = stateJson(adapter, firmware, *outcome.after);
+    environment_.publish("state", report::jsonText(state));
+    state["before"] = core::hexWord(*outcome.before, 2);
     state["lease"] = leaseJson(leases_.current(adapter.id, environment_.now()), environment_.now());
-    return jsonResponse(200, state);
+    return stateResponse(state);
 }
 
 HttpResponse DeskApi::takeLease(const ServedAdapter& adapter, const HttpRequest& request)
