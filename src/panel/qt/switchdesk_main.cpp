@@ -8,19 +8,18 @@
 #include "discovery/adapter_selector.h"
 #include "panel/qt/picture_pixmaps.h"
 #include "link/port_release.h"
+#include "panel/model/window_options.h"
 #include "panel/qt/tform1.h"
 
 #include <QApplication>
-#include <QCommandLineParser>
-#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
 
-#include <algorithm>
 #include <cstdio>
 #include <optional>
-#include <string_view>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -37,51 +36,25 @@ void centreOnScreen(QWidget& window)
     window.move(place.left, place.top);
 }
 
-const QCommandLineOption portOption(QStringLiteral("port"),
-                                    QStringLiteral("Try only this serial port instead of looking for the adapter."),
-                                    QStringLiteral("device"));
-const QCommandLineOption adapterOption(
-    QStringLiteral("adapter"),
-    QStringLiteral("Take the one adapter found that the selector names: serial:NUMBER, usb:PLACE or its port."),
-    QStringLiteral("selector"));
+using korvan::panel::WindowOptions;
 
-QCommandLineOption exitWhenShownOption()
+WindowOptions parsedOptions(int argc, char* argv[])
 {
-    QCommandLineOption option(QStringLiteral("exit-when-shown"));
-    option.setFlags(QCommandLineOption::HiddenFromHelp); // for start-up measurements
-    return option;
-}
-
-void describeOptions(QCommandLineParser& options)
-{
-    QCoreApplication::setApplicationName(QStringLiteral("korvan-switchdesk"));
-    QCoreApplication::setApplicationVersion(QStringLiteral(KORVAN_VERSION));
-    options.setApplicationDescription(QStringLiteral("Connects and disconnects the lines of a KORVAN adapter."));
-    options.addHelpOption();
-    options.addVersionOption();
-    options.addOption(portOption);
-    options.addOption(adapterOption);
-    options.addOption(exitWhenShownOption());
-}
-
-// Help and version are text on stdout; they must work where no display is.
-bool asksOnlyForText(int argc, char* argv[])
-{
-    constexpr std::string_view textOptions[] { "-h", "-?", "--help", "--help-all", "-v", "--version" };
-    return std::any_of(argv + 1, argv + argc, [&](const char* word) {
-        return std::find(std::begin(textOptions), std::end(textOptions), word) != std::end(textOptions);
-    });
+    return korvan::panel::parseWindowOptions(std::vector<std::string>(argv + 1, argv + argc),
+                                             { "switchdesk", "/dev/ttyUSB0" });
 }
 
 } // namespace
 
 int main(int argc, char* argv[])
 {
-    if (asksOnlyForText(argc, argv)) {
-        QCoreApplication app(argc, argv);
-        QCommandLineParser options;
-        describeOptions(options);
-        options.process(app); // prints and ends the program
+    // Help and version are text on stdout; they must work where no display is,
+    // so they are answered before Qt starts (and takes its own options away).
+    if (const WindowOptions early = parsedOptions(argc, argv); early.action == WindowOptions::Action::Help) {
+        std::fputs(early.help.c_str(), stdout);
+        return 0;
+    } else if (early.action == WindowOptions::Action::Version) {
+        std::puts("korvan-switchdesk " KORVAN_VERSION);
         return 0;
     }
 
@@ -90,32 +63,25 @@ int main(int argc, char* argv[])
     // The desktop entry's name, which is also the AppStream id; the icon keeps its short name.
     QGuiApplication::setDesktopFileName(QStringLiteral("invalid.korvan.switchdesk"));
     QApplication::setWindowIcon(korvan::panel::applicationIcon());
-    QCommandLineParser options;
-    describeOptions(options);
-    options.process(app);
-
-    // An empty --port= names no port; searching instead would not be what was asked.
-    if (options.isSet(portOption) && options.value(portOption).isEmpty()) {
-        std::fputs("switchdesk: --port needs a DEVICE\n", stderr);
+    const WindowOptions options = parsedOptions(argc, argv);
+    if (options.action == WindowOptions::Action::Error) {
+        std::fprintf(stderr, "switchdesk: %s\n", options.error.c_str());
         return 2;
     }
     std::optional<std::string> adapter;
-    if (options.isSet(adapterOption)) {
-        adapter = options.value(adapterOption).toStdString();
-        if (!korvan::discovery::parseAdapterSelector(*adapter) || options.isSet(portOption)) {
-            std::fputs(options.isSet(portOption)
-                           ? "switchdesk: --adapter and --port both name the adapter; give one\n"
-                           : "switchdesk: not an adapter selector; use serial:NUMBER, usb:PLACE or a port\n",
-                       stderr);
+    if (!options.adapter.empty()) {
+        adapter = options.adapter;
+        if (!korvan::discovery::parseAdapterSelector(*adapter)) {
+            std::fputs("switchdesk: not an adapter selector; use serial:NUMBER, usb:PLACE or a port\n", stderr);
             return 2;
         }
     }
-    korvan::panel::TForm1 Form1(korvan::panel::discoveryStep(options.value(portOption).toStdString(), adapter));
+    korvan::panel::TForm1 Form1(korvan::panel::discoveryStep(options.port, adapter));
     if (!Form1.FormCreate())
         return 0;
     centreOnScreen(Form1);
     Form1.show();
-    if (options.isSet(exitWhenShownOption()))
+    if (options.exitWhenShown)
         QTimer::singleShot(0, &app, &QApplication::quit);
     app.exec();
     return 0;
