@@ -94,7 +94,10 @@ std::optional<ToolOptions> parseOptions(int argc, char** argv)
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
-        std::cout << app.help();
+        std::string help = app.help();
+        while (help.ends_with("\n\n"))
+            help.pop_back();
+        std::cout << help;
         return std::nullopt;
     }
 

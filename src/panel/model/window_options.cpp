@@ -8,9 +8,8 @@
 namespace korvan::panel {
 namespace {
 
-WindowOptions failed(std::string error)
+WindowOptions failed(WindowOptions options, std::string error)
 {
-    WindowOptions options;
     options.action = WindowOptions::Action::Error;
     options.error = std::move(error);
     return options;
@@ -72,13 +71,16 @@ WindowOptions parseWindowOptions(std::span<const std::string> words, const Windo
         if (given("--help") || given("-h"))
             help = true;
         else if (given("--port="))
-            return failed(emptyPortError(example));
+            return failed(options, emptyPortError(example));
         else
-            return failed(missingValueError(error.what()));
+            return failed(options, missingValueError(error.what()));
     }
     if (help) {
         options.action = WindowOptions::Action::Help;
         options.help = app.help();
+        // CLI11 ends its help with an empty line or two; the windows print one line end.
+        while (options.help.ends_with("\n\n"))
+            options.help.pop_back();
         return options;
     }
     if (version) {
@@ -86,13 +88,13 @@ WindowOptions parseWindowOptions(std::span<const std::string> words, const Windo
         return options;
     }
     if (!app.remaining().empty())
-        return failed("Unknown option '" + app.remaining().front() + "'.");
+        return failed(options, "Unknown option '" + app.remaining().front() + "'.");
     if (port->count() > 0 && options.port.empty())
-        return failed(emptyPortError(example));
+        return failed(options, emptyPortError(example));
     if (adapter->count() > 0 && options.adapter.empty())
-        return failed("Missing value after '--adapter='.");
+        return failed(options, "Missing value after '--adapter='.");
     if (!options.adapter.empty() && !options.port.empty())
-        return failed("--adapter and --port both name the adapter; give one.");
+        return failed(options, "--adapter and --port both name the adapter; give one.");
     return options;
 }
 
