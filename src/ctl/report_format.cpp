@@ -12,13 +12,6 @@ namespace {
 
 using nlohmann::ordered_json;
 
-std::string padded(std::string_view text, std::size_t width)
-{
-    std::string cell(text);
-    cell.resize(std::max(width, cell.size() + 1), ' ');
-    return cell;
-}
-
 std::string_view variantName(discovery::Variant variant)
 {
     return variant == discovery::Variant::Bridge ? "bridge" : "hub";
@@ -92,6 +85,13 @@ ordered_json candidateJson(const ListedCandidate& listed)
 
 } // namespace
 
+std::string padded(std::string_view text, std::size_t width)
+{
+    std::string cell(text);
+    cell.resize(std::max(width, cell.size() + 1), ' ');
+    return cell;
+}
+
 std::string firmwareWord(std::uint16_t firmware) { return core::hexWord(firmware, 4); }
 std::string maskByte(std::uint8_t mask) { return core::hexWord(mask, 2); }
 
@@ -112,21 +112,6 @@ std::string formatCandidates(std::span<const ListedCandidate> candidates, bool j
     for (const ListedCandidate& listed : candidates)
         text += candidateText(listed);
     return text;
-}
-
-std::string namesOfBits(std::uint8_t bits)
-{
-    std::string names;
-    const auto add = [&names](std::string_view name) { names += (names.empty() ? "" : ", ") + std::string(name); };
-    for (const core::AdapterLine& line : core::AdapterLines) {
-        if (bits & line.bit) {
-            add(line.name);
-            bits &= static_cast<std::uint8_t>(~line.bit);
-        }
-    }
-    for (; bits; bits &= static_cast<std::uint8_t>(bits - 1))
-        add("bit " + std::to_string(std::countr_zero(bits)));
-    return names;
 }
 
 } // namespace korvan::ctl

@@ -10,6 +10,7 @@
 // one line.
 #pragma once
 
+#include "core/line_names.h"
 #include "discovery/discovery.h"
 #include "report/adapter_json.h"
 
@@ -43,9 +44,10 @@ std::string firmwareWord(std::uint16_t firmware);
 // A mask as printed everywhere: 0x and two lower-case hex digits.
 std::string maskByte(std::uint8_t mask);
 
-// The names of the lines among bits, then "bit N" for any bit without a line,
-// separated by ", ".
-std::string namesOfBits(std::uint8_t bits);
+using core::namesOfBits;
+
+// A cell of a text column: the text and at least one space, width wide.
+std::string padded(std::string_view text, std::size_t width);
 
 // A port name, or a message holding one, for a line of text, so that one
 // name is always one line; one file per system. POSIX: unchanged when it

@@ -65,16 +65,6 @@ HttpResponse stateResponse(const ordered_json& state)
     return { 200, "application/json", report::jsonText(state), {} };
 }
 
-std::string namesOf(std::uint8_t bits)
-{
-    std::string names;
-    for (const core::AdapterLine& line : core::AdapterLines) {
-        if (bits & line.bit)
-            names += (names.empty() ? "" : ", ") + std::string(line.name);
-    }
-    return names;
-}
-
 // An identification that gave no adapter with a line state, as an answer.
 HttpResponse identificationFailure(const core::Identification& identified)
 {
@@ -108,13 +98,14 @@ std::variant<LineRequest, HttpResponse> parseLineRequest(const std::string& body
         for (const json& name : names) {
             const auto bit = name.is_string() ? core::lineBitByName(name.get<std::string>()) : std::nullopt;
             if (!bit)
-                return errorResponse(ErrorKind::Usage, "unknown line " + name.dump() + "; lines: " + namesOf(0x3F),
+                return errorResponse(ErrorKind::Usage,
+                                     "unknown line " + name.dump() + "; lines: " + core::namesOfBits(0x3F),
                                      { { "line", name } });
             (key == "on" ? lines.on : lines.off) |= *bit;
         }
     }
     if (lines.on & lines.off)
-        return errorResponse(ErrorKind::Usage, "asked both on and off: " + namesOf(lines.on & lines.off));
+        return errorResponse(ErrorKind::Usage, "asked both on and off: " + core::namesOfBits(lines.on & lines.off));
     if (!(lines.on | lines.off))
         return errorResponse(ErrorKind::Usage, "no line named");
     return lines;
@@ -278,8 +269,8 @@ HttpResponse DeskApi::switchLines(const ServedAdapter& adapter, std::uint8_t on,
     case core::SwitchFailure::NotSwitchable:
         return errorResponse(ErrorKind::NotOffered,
                              "firmware " + core::hexWord(firmware, 4)
-                                 + " switches only pin15; refused: " + namesOf(refused) + "; nothing written",
-                             { { "refused", namesOf(refused) } });
+                                 + " switches only pin15; refused: " + core::namesOfBits(refused) + "; nothing written",
+                             { { "refused", core::namesOfBits(refused) } });
     default:
         return errorResponse(ErrorKind::Silent,
                              "the adapter on " + adapter.port + " reported no line state after the write");
