@@ -5,8 +5,8 @@
 // korvanctl against korvan-sim. Each part measures open descriptors and
 // resident memory after a warm-up and again at its end, and prints their
 // drift: the tool's (the process running the cycles) and the simulator's (the
-// korvan-sim process). The warm-ups also fill the simulator's record of
-// frames, which is bounded, so the figures show growth, not that one record.
+// korvan-sim process). The korvan-sim program keeps no record of frames,
+// so its drift is what each client session leaves behind.
 // Not a test: the figures depend on the machine and its allocator.
 #include "link/adapter_link.h"
 #include "sim/simulated_adapter.h"
@@ -117,22 +117,6 @@ bool runTool(const std::string& port, std::uint8_t mask, int quiet)
     return false;
 }
 
-// Frames the simulator records but does not answer, to fill its record.
-void fillFrameRecord(const std::string& port)
-{
-    std::vector<std::uint8_t> frames;
-    for (std::size_t i = 0; i < korvan::sim::KeptFrames + 100; ++i)
-        frames.insert(frames.end(), { 0x42, 1, static_cast<std::uint8_t>(i & korvan::core::LineBits) });
-    const int fd = ::open(port.c_str(), O_WRONLY | O_NOCTTY);
-    for (std::size_t sent = 0; fd >= 0 && sent < frames.size();) {
-        const ssize_t n = ::write(fd, frames.data() + sent, frames.size() - sent);
-        if (n <= 0)
-            break;
-        sent += static_cast<std::size_t>(n);
-    }
-    ::close(fd);
-}
-
 int soakAgainstSimulator()
 {
     std::array<int, 2> out {};
@@ -149,7 +133,6 @@ int soakAgainstSimulator()
     }
     const int quiet = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
     int failures = 0;
-    fillFrameRecord(port);
     for (int i = 0; i < WarmUpRuns; ++i)
         failures += runTool(port, static_cast<std::uint8_t>(i % 64), quiet) ? 0 : 1;
     const Usage before = usageOf(std::to_string(sim));

@@ -6,12 +6,14 @@
 // unless the command succeeded; no control character but the line ends
 // reaches stderr, whatever word or port name it quotes; a list is one line per candidate, each name
 // read back byte for byte from its quoted form; JSON is strict JSON whose
-// ports read back byte for byte.
+// ports read back byte for byte when they are UTF-8, else with U+FFFD in the
+// place of what is not, all else kept.
 #include "discovery/discovery.h"
 #include "fuzz_input.h"
 #include "fuzzed_registry.h"
 #include "ctl/korvanctl.h"
 #include "ctl/report_format.h"
+#include "ctl/utf8_sequence.h"
 #include "shell_quoted.h"
 #include "strict_json.h"
 
@@ -23,6 +25,35 @@ namespace ctl = korvan::ctl;
 namespace discovery = korvan::discovery;
 
 namespace {
+
+constexpr std::string_view Replacement = "\xef\xbf\xbd";
+
+// What the JSON text keeps of a name: its UTF-8 characters in order, any
+// U+FFFD left out on both sides, as it may stand for what was not UTF-8.
+std::string utf8Kept(std::string_view text)
+{
+    std::string kept;
+    while (!text.empty()) {
+        const std::size_t length
+            = static_cast<unsigned char>(text[0]) < 0x80 ? 1 : korvan::ctl::utf8SequenceLength(text);
+        if (length != 0 && text.substr(0, length) != Replacement)
+            kept += text.substr(0, length);
+        text.remove_prefix(length == 0 ? 1 : length);
+    }
+    return kept;
+}
+
+bool isUtf8(std::string_view text)
+{
+    while (!text.empty()) {
+        const std::size_t length
+            = static_cast<unsigned char>(text[0]) < 0x80 ? 1 : korvan::ctl::utf8SequenceLength(text);
+        if (length == 0)
+            return false;
+        text.remove_prefix(length);
+    }
+    return true;
+}
 
 // What a shell would pass: a word ends at its first NUL; every port named is
 // moved under the folder that does not exist.
@@ -105,7 +136,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto ports = korvan::fuzz::StrictJson::stringsUnder(text, "port");
     require(ports.has_value(), "the list is strict JSON");
     require(ports->size() == candidates.size(), "one JSON object per candidate");
-    for (std::size_t i = 0; i < candidates.size(); ++i)
-        require((*ports)[i] == candidates[i].port, "a JSON port reads back byte for byte");
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        const std::string& port = candidates[i].port;
+        require(!isUtf8(port) || (*ports)[i] == port, "a UTF-8 JSON port reads back byte for byte");
+        require(utf8Kept((*ports)[i]) == utf8Kept(port), "a JSON port keeps every UTF-8 character of the port");
+        require(isUtf8(port) || (*ports)[i].find(Replacement) != std::string::npos,
+                "what is not UTF-8 in a JSON port shows as U+FFFD");
+    }
     return 0;
 }

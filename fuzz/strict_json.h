@@ -1,10 +1,7 @@
 // A strict reader of JSON text (RFC 8259): one value, no trailing commas,
 // no leading zeros, escapes only as the grammar has them, strings of valid
 // UTF-8 only. It keeps just what the checks need: every string value stored
-// under a given member name, decoded to bytes, in document order. The tool
-// writes a byte outside valid UTF-8 as an escape below U+0100 and passes
-// every valid sequence on as it is, so such an escape is decoded back to
-// that one byte: a name then comes back byte for byte.
+// under a given member name, decoded to UTF-8, in document order.
 #pragma once
 
 #include <cstdint>
@@ -272,10 +269,7 @@ private:
                 } else if (cp >= 0xDC00 && cp <= 0xDFFF) {
                     return false;
                 }
-                if (cp < 0x100)
-                    out += static_cast<char>(cp);
-                else
-                    appendUtf8(out, cp);
+                appendUtf8(out, cp);
             } else {
                 return false;
             }

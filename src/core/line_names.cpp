@@ -1,8 +1,10 @@
 #include "core/line_names.h"
 
 #include "core/adapter_lines.h"
+#include "core/ascii_case.h"
 
 #include <algorithm>
+#include <bit>
 #include <array>
 
 namespace korvan::core {
@@ -18,13 +20,7 @@ constexpr std::array<LineAlias, 3> aliasTable { {
     { "kline-tx", "kline" },
 } };
 
-char lowerCase(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool sameWord(std::string_view a, std::string_view b)
-{
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                      [](char x, char y) { return lowerCase(x) == lowerCase(y); });
-}
+bool sameWord(std::string_view a, std::string_view b) { return equalIgnoringCase(a, b); }
 
 } // namespace
 
@@ -48,6 +44,21 @@ std::optional<std::uint8_t> lineBitByName(std::string_view word)
             return bit;
     }
     return std::nullopt;
+}
+
+std::string namesOfBits(std::uint8_t bits)
+{
+    std::string names;
+    const auto add = [&names](std::string_view name) { names += (names.empty() ? "" : ", ") + std::string(name); };
+    for (const AdapterLine& line : AdapterLines) {
+        if (bits & line.bit) {
+            add(line.name);
+            bits &= static_cast<std::uint8_t>(~line.bit);
+        }
+    }
+    for (; bits; bits &= static_cast<std::uint8_t>(bits - 1))
+        add("bit " + std::to_string(std::countr_zero(bits)));
+    return names;
 }
 
 } // namespace korvan::core

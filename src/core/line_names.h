@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace korvan::core {
@@ -19,5 +20,9 @@ struct LineAlias {
     std::string_view name; // the line's own name
 };
 std::span<const LineAlias> lineAliases();
+
+// The names of the lines among bits, then "bit N" for any bit without a line,
+// separated by ", ": how every front end names the lines of a mask in words.
+std::string namesOfBits(std::uint8_t bits);
 
 } // namespace korvan::core

@@ -19,4 +19,13 @@ std::optional<std::uint32_t> parseNumberWord(std::string_view word, std::uint32_
     return value;
 }
 
+std::string hexDigits(std::uint32_t value, int digits, HexCase letters)
+{
+    const char* alphabet = letters == HexCase::Lower ? "0123456789abcdef" : "0123456789ABCDEF";
+    std::string text;
+    for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4)
+        text += alphabet[(value >> shift) & 0xF];
+    return text;
+}
+
 } // namespace korvan::core

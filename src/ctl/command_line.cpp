@@ -1,6 +1,7 @@
 #include "ctl/command_line.h"
 
 #include "core/adapter_lines.h"
+#include "core/ascii_case.h"
 #include "core/line_names.h"
 #include "core/number_word.h"
 #include "ctl/help_switch.h"
@@ -20,8 +21,6 @@ std::string quoted(std::string_view word)
     return shown == word ? "'" + shown + "'" : shown;
 }
 
-char lowerCase(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 // Edits from one word to the other, a swap of two neighbours counting as one
 // edit (optimal string alignment); letter case ignored.
 std::size_t editDistance(std::string_view a, std::string_view b)
@@ -35,10 +34,10 @@ std::size_t editDistance(std::string_view a, std::string_view b)
         at(0, j) = j;
     for (std::size_t i = 1; i <= a.size(); ++i) {
         for (std::size_t j = 1; j <= b.size(); ++j) {
-            const bool same = lowerCase(a[i - 1]) == lowerCase(b[j - 1]);
+            const bool same = core::sameLetters(a[i - 1], b[j - 1]);
             at(i, j) = std::min({ at(i - 1, j) + 1, at(i, j - 1) + 1, at(i - 1, j - 1) + (same ? 0 : 1) });
-            const bool swapped = i > 1 && j > 1 && lowerCase(a[i - 1]) == lowerCase(b[j - 2])
-                && lowerCase(a[i - 2]) == lowerCase(b[j - 1]);
+            const bool swapped
+                = i > 1 && j > 1 && core::sameLetters(a[i - 1], b[j - 2]) && core::sameLetters(a[i - 2], b[j - 1]);
             if (swapped)
                 at(i, j) = std::min(at(i, j), at(i - 2, j - 2) + 1);
         }
@@ -48,8 +47,7 @@ std::size_t editDistance(std::string_view a, std::string_view b)
 
 std::size_t commonPrefixLength(std::string_view a, std::string_view b)
 {
-    const auto [endA, endB] = std::mismatch(a.begin(), a.end(), b.begin(), b.end(),
-                                            [](char x, char y) { return lowerCase(x) == lowerCase(y); });
+    const auto [endA, endB] = std::mismatch(a.begin(), a.end(), b.begin(), b.end(), core::sameLetters);
     return static_cast<std::size_t>(endA - a.begin());
 }
 

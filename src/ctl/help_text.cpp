@@ -16,13 +16,6 @@ namespace korvan::ctl {
 
 namespace {
 
-std::string padded(std::string_view text, std::size_t width)
-{
-    std::string cell(text);
-    cell.resize(std::max(width, cell.size() + 1), ' ');
-    return cell;
-}
-
 // "kline is also k-line or k-line-tx.", or nothing for a line without aliases.
 std::string otherNames(std::string_view name)
 {

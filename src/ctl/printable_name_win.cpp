@@ -5,22 +5,10 @@
 // that is no UTF-8 by its value (<0xFF>).
 #include "ctl/report_format.h"
 
+#include "core/number_word.h"
 #include "ctl/utf8_sequence.h"
 
 namespace korvan::ctl {
-namespace {
-
-constexpr char hexDigits[] = "0123456789ABCDEF";
-
-std::string hexDigitsOf(unsigned value, int digits)
-{
-    std::string text;
-    for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4)
-        text += hexDigits[(value >> shift) & 0xF];
-    return text;
-}
-
-} // namespace
 
 std::string printableName(std::string_view name)
 {
@@ -31,10 +19,10 @@ std::string printableName(std::string_view name)
         const std::size_t sequence = byte < 0x80 ? 1 : utf8SequenceLength(name);
         std::size_t taken = sequence == 0 ? 1 : sequence;
         if (sequence == 0) {
-            shown += "<0x" + hexDigitsOf(byte, 2) + ">";
+            shown += "<0x" + core::hexDigits(byte, 2, core::HexCase::Upper) + ">";
         } else if (startsWithControl(name)) {
             const unsigned codePoint = byte < 0x80 ? byte : static_cast<unsigned char>(name[1]);
-            shown += "<U+" + hexDigitsOf(codePoint, 4) + ">";
+            shown += "<U+" + core::hexDigits(codePoint, 4, core::HexCase::Upper) + ">";
         } else {
             shown += name.substr(0, taken);
         }

@@ -1,7 +1,8 @@
 #include "ctl/report_format.h"
 
 #include "core/adapter_lines.h"
-#include "ctl/utf8_sequence.h"
+#include "core/number_word.h"
+#include "report/adapter_json.h"
 
 #include <algorithm>
 #include <bit>
@@ -9,22 +10,7 @@
 namespace korvan::ctl {
 namespace {
 
-constexpr char hexDigits[] = "0123456789abcdef";
-
-std::string hex(unsigned value, int digits)
-{
-    std::string text = "0x";
-    for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4)
-        text += hexDigits[(value >> shift) & 0xF];
-    return text;
-}
-
-std::string padded(std::string_view text, std::size_t width)
-{
-    std::string cell(text);
-    cell.resize(std::max(width, cell.size() + 1), ' ');
-    return cell;
-}
+using nlohmann::ordered_json;
 
 std::string_view variantName(discovery::Variant variant)
 {
@@ -47,21 +33,6 @@ std::string stateText(const AdapterState& state)
     return text;
 }
 
-std::string stateJson(const AdapterState& state)
-{
-    std::string json = "{\"port\": " + jsonString(state.port);
-    json += ", \"firmware\": \"" + firmwareWord(state.firmware) + "\"";
-    json += ", \"generation\": " + jsonString(core::modelCaption(state.firmware));
-    json += ", \"mask\": \"" + maskByte(state.mask) + "\"";
-    json += ", \"lines\": {";
-    const char* separator = "";
-    for (const core::AdapterLine& line : core::AdapterLines) {
-        json += separator + jsonString(line.name) + ": " + ((state.mask & line.bit) ? "true" : "false");
-        separator = ", ";
-    }
-    return json + "}}\n";
-}
-
 std::string offeredLines(std::uint16_t firmware)
 {
     std::string names;
@@ -74,7 +45,10 @@ std::string offeredLines(std::uint16_t firmware)
 
 // An identity the system did not give is "-" in text and null in JSON.
 std::string knownOrNone(const std::string& value) { return value.empty() ? "-" : printableName(value); }
-std::string jsonOrNull(const std::string& value) { return value.empty() ? "null" : jsonString(value); }
+ordered_json textOrNull(const std::string& value)
+{
+    return value.empty() ? ordered_json(nullptr) : ordered_json(value);
+}
 
 std::string candidateText(const ListedCandidate& listed)
 {
@@ -92,74 +66,52 @@ std::string candidateText(const ListedCandidate& listed)
     return text + '\n';
 }
 
-std::string candidateJson(const ListedCandidate& listed)
+ordered_json candidateJson(const ListedCandidate& listed)
 {
-    std::string json = "{\"variant\": " + jsonString(variantName(listed.candidate.variant));
-    json += ", \"port\": " + jsonString(listed.candidate.port);
-    json += ", \"serial\": " + jsonOrNull(listed.candidate.serial);
-    json += ", \"location\": " + jsonOrNull(listed.candidate.location);
+    ordered_json json {
+        { "variant", variantName(listed.candidate.variant) },
+        { "port", listed.candidate.port },
+        { "serial", textOrNull(listed.candidate.serial) },
+        { "location", textOrNull(listed.candidate.location) },
+    };
     if (listed.probe && listed.probe->firmware) {
-        const std::uint16_t firmware = *listed.probe->firmware;
-        json += ", \"firmware\": \"" + firmwareWord(firmware) + "\"";
-        json += ", \"generation\": " + jsonString(core::modelCaption(firmware));
+        json["firmware"] = firmwareWord(*listed.probe->firmware);
+        json["generation"] = core::modelCaption(*listed.probe->firmware);
     } else if (listed.probe) {
-        json += ", \"error\": " + jsonString(listed.probe->error);
+        json["error"] = listed.probe->error;
     }
-    return json + "}";
+    return json;
 }
 
 } // namespace
 
-std::string firmwareWord(std::uint16_t firmware) { return hex(firmware, 4); }
-std::string maskByte(std::uint8_t mask) { return hex(mask, 2); }
+std::string padded(std::string_view text, std::size_t width)
+{
+    std::string cell(text);
+    cell.resize(std::max(width, cell.size() + 1), ' ');
+    return cell;
+}
 
-std::string formatState(const AdapterState& state, bool json) { return json ? stateJson(state) : stateText(state); }
+std::string firmwareWord(std::uint16_t firmware) { return core::hexWord(firmware, 4); }
+std::string maskByte(std::uint8_t mask) { return core::hexWord(mask, 2); }
+
+std::string formatState(const AdapterState& state, bool json)
+{
+    return json ? report::jsonText(ordered_json(state)) + '\n' : stateText(state);
+}
 
 std::string formatCandidates(std::span<const ListedCandidate> candidates, bool json)
 {
-    std::string text = json ? "[" : "";
-    for (std::size_t i = 0; i < candidates.size(); ++i) {
-        if (json)
-            text += (i ? ", " : "") + candidateJson(candidates[i]);
-        else
-            text += candidateText(candidates[i]);
+    std::string text;
+    if (json) {
+        ordered_json list = ordered_json::array();
+        for (const ListedCandidate& listed : candidates)
+            list.push_back(candidateJson(listed));
+        return report::jsonText(list) + '\n';
     }
-    return json ? text + "]\n" : text;
-}
-
-std::string namesOfBits(std::uint8_t bits)
-{
-    std::string names;
-    const auto add = [&names](std::string_view name) { names += (names.empty() ? "" : ", ") + std::string(name); };
-    for (const core::AdapterLine& line : core::AdapterLines) {
-        if (bits & line.bit) {
-            add(line.name);
-            bits &= static_cast<std::uint8_t>(~line.bit);
-        }
-    }
-    for (; bits; bits &= static_cast<std::uint8_t>(bits - 1))
-        add("bit " + std::to_string(std::countr_zero(bits)));
-    return names;
-}
-
-std::string jsonString(std::string_view text)
-{
-    std::string json = "\"";
-    while (!text.empty()) {
-        const auto byte = static_cast<unsigned char>(text[0]);
-        std::size_t taken = 1;
-        if (byte == '"' || byte == '\\')
-            json += { '\\', text[0] };
-        else if (byte >= 0x20 && byte < 0x7F)
-            json += text[0];
-        else if (const std::size_t length = byte >= 0x80 ? utf8SequenceLength(text) : 0) {
-            json += text.substr(0, length);
-            taken = length;
-        } else
-            json += "\\u00" + std::string { hexDigits[byte >> 4], hexDigits[byte & 0xF] };
-        text.remove_prefix(taken);
-    }
-    return json + "\"";
+    for (const ListedCandidate& listed : candidates)
+        text += candidateText(listed);
+    return text;
 }
 
 } // namespace korvan::ctl

@@ -3,13 +3,16 @@
 // Every function here turns reported facts into text and does nothing else,
 // so the shapes are fixed by these few functions alone. Plain text is one
 // "key value" line per fact and one aligned row per line; JSON is a single
-// object or array on one line, hex numbers in lower case, with every string
-// escaped so that any byte a port name may hold still gives valid JSON. In
-// text, a name that holds anything a terminal would act on is escaped, so
-// one name is always one line.
+// object or array on one line, hex numbers in lower case, an adapter's state
+// in the shape the service also answers with (report/adapter_json.h, which
+// also holds the rule for bytes that are not UTF-8). In text, a name that
+// holds anything a terminal would act on is escaped, so one name is always
+// one line.
 #pragma once
 
+#include "core/line_names.h"
 #include "discovery/discovery.h"
+#include "report/adapter_json.h"
 
 #include <cstdint>
 #include <optional>
@@ -19,12 +22,7 @@
 
 namespace korvan::ctl {
 
-// The line state the adapter reported last, and who reported it.
-struct AdapterState {
-    std::string port;
-    std::uint16_t firmware = 0;
-    std::uint8_t mask = 0;
-};
+using report::AdapterState;
 
 // What identifying a candidate gave: its firmware word, or why not.
 struct ProbeOutcome {
@@ -46,15 +44,10 @@ std::string firmwareWord(std::uint16_t firmware);
 // A mask as printed everywhere: 0x and two lower-case hex digits.
 std::string maskByte(std::uint8_t mask);
 
-// The names of the lines among bits, then "bit N" for any bit without a line,
-// separated by ", ".
-std::string namesOfBits(std::uint8_t bits);
+using core::namesOfBits;
 
-// A JSON string literal, quotes included. Printable ASCII and valid UTF-8
-// pass unchanged, '"' and '\' as \" and \\; control characters, DEL and
-// every byte outside valid UTF-8 become \u00XX escapes (the latter read as
-// Latin-1, so no byte is lost).
-std::string jsonString(std::string_view text);
+// A cell of a text column: the text and at least one space, width wide.
+std::string padded(std::string_view text, std::size_t width);
 
 // A port name, or a message holding one, for a line of text, so that one
 // name is always one line; one file per system. POSIX: unchanged when it

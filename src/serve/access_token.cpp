@@ -1,5 +1,7 @@
 #include "serve/access_token.h"
 
+#include "core/ascii_case.h"
+
 #include <algorithm>
 #include <fstream>
 #include <stdexcept>
@@ -60,9 +62,7 @@ bool AccessToken::admits(std::string_view authorization) const
     if (authorization.size() < scheme.size())
         return false;
     // The scheme's name is case-insensitive in HTTP.
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    const bool bearer = std::equal(scheme.begin(), scheme.end(), authorization.begin(),
-                                   [&](char s, char a) { return lower(s) == lower(a); });
+    const bool bearer = core::equalIgnoringCase(scheme, authorization.substr(0, scheme.size()));
     return bearer && equalInConstantTime(trimmed(authorization.substr(scheme.size())), token_);
 }
 

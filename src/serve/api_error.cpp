@@ -1,5 +1,7 @@
 #include "serve/api_error.h"
 
+#include "report/adapter_json.h"
+
 #include <algorithm>
 #include <array>
 
@@ -40,10 +42,7 @@ std::string_view kindName(ErrorKind kind) { return entryOf(kind).name; }
 
 int statusOf(ErrorKind kind) { return entryOf(kind).status; }
 
-std::string jsonText(const nlohmann::json& value)
-{
-    return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
+std::string jsonText(const nlohmann::json& value) { return report::jsonText(value); }
 
 HttpResponse jsonResponse(int status, const nlohmann::json& body)
 {

@@ -5,13 +5,14 @@
 #include "core/line_names.h"
 #include "core/line_switch.h"
 #include "core/startup_decision.h"
+#include "core/number_word.h"
 #include "core/switch_cycle.h"
+#include "report/adapter_json.h"
 #include "serve/api_error.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <cstdio>
 #include <variant>
 
 namespace korvan::serve {
@@ -19,24 +20,19 @@ namespace korvan::serve {
 namespace {
 
 using nlohmann::json;
+using nlohmann::ordered_json;
 
 constexpr std::string_view ApiRoot = "/api/v1";
 
-std::string hexWord(unsigned value, int digits)
-{
-    char text[8];
-    std::snprintf(text, sizeof text, "0x%0*x", digits, value);
-    return text;
-}
+ordered_json textOrNull(const std::string& text) { return text.empty() ? ordered_json(nullptr) : ordered_json(text); }
 
-json textOrNull(const std::string& text) { return text.empty() ? json(nullptr) : json(text); }
-
-json adapterSummary(const ServedAdapter& adapter)
+ordered_json adapterSummary(const ServedAdapter& adapter)
 {
-    json summary {
+    ordered_json summary {
         { "id", adapter.id },
         { "variant",
-          adapter.variant ? json(*adapter.variant == discovery::Variant::Bridge ? "bridge" : "hub") : json(nullptr) },
+          adapter.variant ? ordered_json(*adapter.variant == discovery::Variant::Bridge ? "bridge" : "hub")
+                          : ordered_json(nullptr) },
         { "port", textOrNull(adapter.port) },
         { "serial", textOrNull(adapter.serial) },
         { "location", textOrNull(adapter.location) },
@@ -56,34 +52,18 @@ json leaseJson(const std::optional<Lease>& lease, Clock::time_point now)
     return { { "holder", lease->holder }, { "seconds_left", left.count() } };
 }
 
-// The adapter's state as korvanctl --json prints it, with the lines it offers.
-json stateJson(const ServedAdapter& adapter, std::uint16_t firmware, std::uint8_t mask)
+// The adapter's state as korvanctl --json prints it, after the service's own
+// words for the adapter.
+ordered_json stateJson(const ServedAdapter& adapter, std::uint16_t firmware, std::uint8_t mask)
 {
-    json state = adapterSummary(adapter);
-    state["firmware"] = hexWord(firmware, 4);
-    state["generation"] = core::modelCaption(firmware);
-    state["mask"] = hexWord(mask, 2);
-    json offered = json::array();
-    json lines = json::object();
-    const std::uint8_t switchable = core::switchableBits(firmware);
-    for (const core::AdapterLine& line : core::AdapterLines) {
-        if (line.bit & switchable)
-            offered.push_back(line.name);
-        lines[std::string(line.name)] = (mask & line.bit) != 0;
-    }
-    state["offered"] = offered;
-    state["lines"] = lines;
+    ordered_json state = adapterSummary(adapter);
+    state.update(ordered_json(report::AdapterState { adapter.port, firmware, mask }));
     return state;
 }
 
-std::string namesOf(std::uint8_t bits)
+HttpResponse stateResponse(const ordered_json& state)
 {
-    std::string names;
-    for (const core::AdapterLine& line : core::AdapterLines) {
-        if (bits & line.bit)
-            names += (names.empty() ? "" : ", ") + std::string(line.name);
-    }
-    return names;
+    return { 200, "application/json", report::jsonText(state), {} };
 }
 
 // An identification that gave no adapter with a line state, as an answer.
@@ -119,13 +99,14 @@ std::variant<LineRequest, HttpResponse> parseLineRequest(const std::string& body
         for (const json& name : names) {
             const auto bit = name.is_string() ? core::lineBitByName(name.get<std::string>()) : std::nullopt;
             if (!bit)
-                return errorResponse(ErrorKind::Usage, "unknown line " + name.dump() + "; lines: " + namesOf(0x3F),
+                return errorResponse(ErrorKind::Usage,
+                                     "unknown line " + name.dump() + "; lines: " + core::namesOfBits(0x3F),
                                      { { "line", name } });
             (key == "on" ? lines.on : lines.off) |= *bit;
         }
     }
     if (lines.on & lines.off)
-        return errorResponse(ErrorKind::Usage, "asked both on and off: " + namesOf(lines.on & lines.off));
+        return errorResponse(ErrorKind::Usage, "asked both on and off: " + core::namesOfBits(lines.on & lines.off));
     if (!(lines.on | lines.off))
         return errorResponse(ErrorKind::Usage, "no line named");
     return lines;
@@ -192,7 +173,7 @@ RoutedRequest DeskApi::routeApi(const HttpRequest& request, std::string_view pat
             return { std::nullopt, {}, {}, true };
         json adapters = json::array();
         for (const ServedAdapter& adapter : roster_.list())
-            adapters.push_back(adapterSummary(adapter));
+            adapters.push_back(json(adapterSummary(adapter)));
         return answered(jsonResponse(200, adapters));
     }
     constexpr std::string_view adapters = "/adapters/";
@@ -251,10 +232,10 @@ HttpResponse DeskApi::readAdapter(const ServedAdapter& adapter)
     const core::Identification identified = core::identifyOnPort(adapter.port, linkFor(adapter.id));
     if (identified.result != link::ResultCode::LinkOk || !identified.lineState)
         return identificationFailure(identified);
-    json state = stateJson(adapter, identified.firmware, *identified.lineState);
-    environment_.publish("state", jsonText(state));
+    ordered_json state = stateJson(adapter, identified.firmware, *identified.lineState);
+    environment_.publish("state", report::jsonText(state));
     state["lease"] = leaseJson(leases_.current(adapter.id, environment_.now()), environment_.now());
-    return jsonResponse(200, state);
+    return stateResponse(state);
 }
 
 HttpResponse DeskApi::switchLines(const ServedAdapter& adapter, std::uint8_t on, std::uint8_t off,
@@ -283,18 +264,18 @@ HttpResponse DeskApi::switchLines(const ServedAdapter& adapter, std::uint8_t on,
         break;
     case core::SwitchFailure::NotSwitchable:
         return errorResponse(ErrorKind::NotOffered,
-                             "firmware " + hexWord(firmware, 4)
-                                 + " switches only pin15; refused: " + namesOf(outcome.refused) + "; nothing written",
-                             { { "refused", namesOf(outcome.refused) } });
+                             "firmware " + core::hexWord(firmware, 4)
+                                 + " switches only pin15; refused: " + core::namesOfBits(outcome.refused) + "; nothing written",
+                             { { "refused", core::namesOfBits(outcome.refused) } });
     default:
         return errorResponse(ErrorKind::Silent,
                              "the adapter on " + adapter.port + " reported no line state after the write");
     }
-    json state = stateJson(adapter, firmware, *outcome.after);
-    environment_.publish("state", jsonText(state));
-    state["before"] = hexWord(*outcome.before, 2);
+    ordered_json state = stateJson(adapter, firmware, *outcome.after);
+    environment_.publish("state", report::jsonText(state));
+    state["before"] = core::hexWord(*outcome.before, 2);
     state["lease"] = leaseJson(leases_.current(adapter.id, environment_.now()), environment_.now());
-    return jsonResponse(200, state);
+    return stateResponse(state);
 }
 
 HttpResponse DeskApi::takeLease(const ServedAdapter& adapter, const HttpRequest& request)

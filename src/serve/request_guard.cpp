@@ -1,5 +1,6 @@
 #include "serve/request_guard.h"
 
+#include "core/ascii_case.h"
 #include "serve/api_error.h"
 
 #include <algorithm>
@@ -8,18 +9,9 @@ namespace korvan::serve {
 
 namespace {
 
-char lowerCase(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string lowerCased(std::string_view text)
-{
-    std::string lower(text);
-    std::transform(lower.begin(), lower.end(), lower.begin(), lowerCase);
-    return lower;
-}
-
 bool declaresJson(std::string_view contentType)
 {
-    const std::string type = lowerCased(contentType.substr(0, contentType.find(';')));
+    const std::string type = core::asciiLowered(contentType.substr(0, contentType.find(';')));
     return type == "application/json";
 }
 
@@ -33,14 +25,14 @@ std::vector<std::string> loopbackHostNames(std::uint16_t port)
 
 std::optional<HttpResponse> refusal(const AccessRules& rules, const HttpRequest& request, bool api)
 {
-    const std::string host = lowerCased(request.host);
+    const std::string host = core::asciiLowered(request.host);
     if (!rules.token && std::find(rules.hosts.begin(), rules.hosts.end(), host) == rules.hosts.end())
         return errorResponse(ErrorKind::Forbidden, "this service answers only to " + rules.hosts.front());
     if (!api)
         return std::nullopt;
     if (rules.token && !rules.token->admits(request.authorization))
         return errorResponse(ErrorKind::Unauthorized, "send the service's token as 'Authorization: Bearer TOKEN'");
-    if (!request.origin.empty() && lowerCased(request.origin) != "http://" + host)
+    if (!request.origin.empty() && core::asciiLowered(request.origin) != "http://" + host)
         return errorResponse(ErrorKind::Forbidden, "requests from another site's pages are refused");
     if (!request.body.empty() && !declaresJson(request.contentType))
         return errorResponse(ErrorKind::MediaType, "send the body as application/json");

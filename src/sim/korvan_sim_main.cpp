@@ -8,6 +8,8 @@
 #include "core/number_word.h"
 #include "sim/simulated_adapter.h"
 
+#include <CLI/CLI.hpp>
+
 #include <signal.h>
 #include <sys/signalfd.h>
 #include <unistd.h>
@@ -28,25 +30,11 @@ namespace {
 using korvan::sim::AdapterBehaviour;
 using korvan::sim::SimulatorFiles;
 
-constexpr std::string_view Usage
-    = "Usage: korvan-sim [options]\n"
-      "Simulates the adapter on a pseudo-terminal and prints the path to open.\n"
-      "\n"
-      "  --firmware WORD       firmware word reported by identify (default 0x2000)\n"
-      "  --mask BYTE           pin mask at start (default 0x00)\n"
-      "  --speeds LIST         comma-separated speeds answered at (default 833333,2000000);\n"
-      "                        'none' or empty makes the adapter silent, 'any' answers\n"
-      "                        at whatever speed the port is set to\n"
-      "  --link PATH           make a symlink to the pseudo-terminal, removed on exit;\n"
-      "                        replaces a symlink at PATH, refuses anything else there\n"
-      "  --log FILE            log each frame received: seconds, speed, bytes in hex\n"
-      "  --byte-delay-us N     pause before each reply byte, in microseconds (default 0)\n"
-      "  --help                show this text\n";
-
 struct ToolOptions {
-    AdapterBehaviour behaviour;
+    // Frames are kept for frames(), which nothing outside this process can
+    // call; kept here they would only grow the process (--log has them all).
+    AdapterBehaviour behaviour { .keptFrames = 0 };
     SimulatorFiles files;
-    bool help = false;
 };
 
 // Read as korvanctl reads numbers: hex after 0x, else decimal ("010" is ten).
@@ -78,44 +66,51 @@ std::vector<std::uint32_t> parseSpeeds(const std::string& text)
     }
 }
 
-ToolOptions parseOptions(int argc, char** argv)
+// CLI11 reads the words, as --name value or --name=value alike; the numbers
+// are read here, as korvanctl reads them. Nothing after --help, which it
+// prints; throws CLI::ParseError or std::invalid_argument.
+std::optional<ToolOptions> parseOptions(int argc, char** argv)
 {
+    CLI::App app("Simulates the adapter on a pseudo-terminal and prints the path to open.", "korvan-sim");
+    app.set_help_flag("--help", "show this text");
+    app.get_formatter()->column_width(24);
+    app.get_formatter()->label("OPTIONS", "options");
+    std::optional<std::string> firmware, mask, speeds, byteDelay;
     ToolOptions options;
-    for (int i = 1; i < argc; ++i) {
-        std::string name = argv[i];
-        std::optional<std::string> inlineValue;
-        if (const auto equals = name.find('='); name.starts_with("--") && equals != std::string::npos) {
-            inlineValue = name.substr(equals + 1);
-            name.resize(equals);
-        }
-        if (name == "--help") {
-            options.help = true;
-            continue;
-        }
-        auto value = [&]() -> std::string {
-            if (inlineValue)
-                return *inlineValue;
-            if (i + 1 >= argc)
-                throw std::invalid_argument(name + " needs a value");
-            return argv[++i];
-        };
-        if (name == "--firmware")
-            options.behaviour.firmware = static_cast<std::uint16_t>(parseNumber(name, value(), 0xFFFF));
-        else if (name == "--mask")
-            options.behaviour.mask = static_cast<std::uint8_t>(parseNumber(name, value(), 0xFF));
-        else if (name == "--speeds") {
-            const std::string speeds = value();
-            options.behaviour.anySpeed = speeds == "any";
-            options.behaviour.speeds = options.behaviour.anySpeed ? std::vector<std::uint32_t> {} : parseSpeeds(speeds);
-        } else if (name == "--link")
-            options.files.link = value();
-        else if (name == "--log")
-            options.files.log = value();
-        else if (name == "--byte-delay-us")
-            options.behaviour.byteDelay = std::chrono::microseconds(parseNumber(name, value(), 10'000'000));
-        else
-            throw std::invalid_argument("unknown option '" + name + "'");
+    app.add_option("--firmware", firmware, "firmware word reported by identify (default 0x2000)")->type_name("WORD");
+    app.add_option("--mask", mask, "pin mask at start (default 0x00)")->type_name("BYTE");
+    app.add_option("--speeds", speeds,
+                   "comma-separated speeds answered at (default 833333,2000000);\n'none' or empty makes the adapter "
+                   "silent, 'any' answers\nat whatever speed the port is set to")
+        ->type_name("LIST");
+    app.add_option("--link", options.files.link,
+                   "make a symlink to the pseudo-terminal, removed on exit;\nreplaces a symlink at PATH, refuses "
+                   "anything else there")
+        ->type_name("PATH");
+    app.add_option("--log", options.files.log, "log each frame received: seconds, speed, bytes in hex")
+        ->type_name("FILE");
+    app.add_option("--byte-delay-us", byteDelay, "pause before each reply byte, in microseconds (default 0)")
+        ->type_name("N");
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        std::string help = app.help();
+        while (help.ends_with("\n\n"))
+            help.pop_back();
+        std::cout << help;
+        return std::nullopt;
     }
+
+    if (firmware)
+        options.behaviour.firmware = static_cast<std::uint16_t>(parseNumber("--firmware", *firmware, 0xFFFF));
+    if (mask)
+        options.behaviour.mask = static_cast<std::uint8_t>(parseNumber("--mask", *mask, 0xFF));
+    if (speeds) {
+        options.behaviour.anySpeed = *speeds == "any";
+        options.behaviour.speeds = options.behaviour.anySpeed ? std::vector<std::uint32_t> {} : parseSpeeds(*speeds);
+    }
+    if (byteDelay)
+        options.behaviour.byteDelay = std::chrono::microseconds(parseNumber("--byte-delay-us", *byteDelay, 10'000'000));
     return options;
 }
 
@@ -134,17 +129,15 @@ void waitForStopSignal(const sigset_t& signals)
 
 int main(int argc, char** argv)
 {
-    ToolOptions options;
+    std::optional<ToolOptions> options;
     try {
         options = parseOptions(argc, argv);
-    } catch (const std::invalid_argument& error) {
+    } catch (const std::exception& error) {
         std::cerr << "korvan-sim: " << error.what() << "\nTry 'korvan-sim --help'.\n";
         return 2;
     }
-    if (options.help) {
-        std::cout << Usage;
+    if (!options)
         return 0;
-    }
 
     // Blocked before the simulator's thread starts, so that it inherits the mask.
     // Every signal whose default action ends the process and that may be
@@ -157,7 +150,7 @@ int main(int argc, char** argv)
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
     try {
-        korvan::sim::SimulatedAdapter adapter(options.behaviour, options.files);
+        korvan::sim::SimulatedAdapter adapter(options->behaviour, options->files);
         std::cout << adapter.slavePath() << std::endl;
         waitForStopSignal(stopSignals);
     } catch (const std::exception& error) {

@@ -256,9 +256,11 @@ void SimulatedAdapter::Impl::record(const std::vector<std::uint8_t>& request, st
     const auto now = std::chrono::steady_clock::now();
     {
         std::lock_guard lock(mutex);
-        if (frames.size() == KeptFrames)
-            frames.pop_front();
-        frames.push_back({ now, speed, request });
+        if (behaviour.keptFrames > 0) {
+            if (frames.size() >= behaviour.keptFrames)
+                frames.pop_front();
+            frames.push_back({ now, speed, request });
+        }
         ++framesReceived;
     }
     framesChanged.notify_all();

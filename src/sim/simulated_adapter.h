@@ -5,9 +5,10 @@
 // slave path like any serial port. A thread of its own reads requests, checks
 // the speed the slave was set to when each whole frame has arrived, and
 // answers only at the speeds it listens at. Tests can make the next reply
-// misbehave and can look at the frames received: the last KeptFrames of them
+// misbehave and can look at the frames received: the last keptFrames of them
 // are kept in memory, so a simulator left running for days stays small; the
-// log file, when asked for, has them all.
+// log file, when asked for, has them all. The korvan-sim program keeps none,
+// since nothing outside its process can ask for them: its memory stays flat.
 #pragma once
 
 #include "link/protocol.h"
@@ -22,6 +23,8 @@
 
 namespace korvan::sim {
 
+inline constexpr std::size_t KeptFrames = 4096;
+
 struct AdapterBehaviour {
     std::uint16_t firmware = 0x2000;
     // Pin mask at start; write pins changes it.
@@ -34,9 +37,9 @@ struct AdapterBehaviour {
     // for programs whose serial layer cannot set a pty to the adapter's speed
     // (wine sets 38,400 bit/s when asked for 833,333).
     bool anySpeed = false;
+    // How many of the latest frames received frames() returns.
+    std::size_t keptFrames = KeptFrames;
 };
-
-inline constexpr std::size_t KeptFrames = 4096;
 
 struct SimulatorFiles {
     // A symlink made to the slave. A symlink already there is replaced;
@@ -68,7 +71,7 @@ public:
     const std::string& slavePath() const;
 
     std::uint8_t mask() const;
-    // The last KeptFrames frames received, oldest first.
+    // The last keptFrames frames received, oldest first.
     std::vector<ReceivedFrame> frames() const;
     // Whether at least `count` frames in all have been received within `timeout`.
     bool waitForFrames(std::size_t count, std::chrono::milliseconds timeout) const;

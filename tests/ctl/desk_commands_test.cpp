@@ -63,7 +63,7 @@ Bytes writePins(std::uint8_t mask) { return { link::CmdWritePins, 1, mask }; }
 std::string jsonMask(std::uint8_t mask)
 {
     char text[32];
-    std::snprintf(text, sizeof text, "\"mask\": \"0x%02x\"", mask);
+    std::snprintf(text, sizeof text, "\"mask\":\"0x%02x\"", mask);
     return text;
 }
 
@@ -181,7 +181,7 @@ TEST(KorvanctlCommands, WithoutAPortTheDiscoveredAdapterIsUsed)
     const Outcome result
         = run({ "off", "kline", "--json" }, registryWith({ "/dev/korvan-no-such-port", adapter.slavePath() }));
     EXPECT_EQ(result.exit, 0) << result.err;
-    EXPECT_TRUE(result.out.starts_with("{\"port\": \"" + adapter.slavePath() + "\"")) << result.out;
+    EXPECT_TRUE(result.out.starts_with("{\"port\":\"" + adapter.slavePath() + "\"")) << result.out;
     EXPECT_EQ(adapter.mask(), 0x00);
 }
 
@@ -199,9 +199,10 @@ TEST(KorvanctlCommands, ListTalksToNoPort)
     const Outcome result = run({ "list", "--json" }, registryWith({ adapter.slavePath() }, "/dev/korvan-hub"));
     EXPECT_EQ(result.exit, 0);
     EXPECT_EQ(result.out,
-              "[{\"variant\": \"bridge\", \"port\": \"" + adapter.slavePath()
-                  + "\", \"serial\": \"A0\", \"location\": null}, {\"variant\": \"hub\", \"port\": "
-                    "\"/dev/korvan-hub\", \"serial\": null, \"location\": \"5&2\"}]\n");
+              R"([{"variant":"bridge","port":")" + adapter.slavePath()
+                  + R"(","serial":"A0","location":null},{"variant":"hub","port":"/dev/korvan-hub","serial":null,)"
+                    R"("location":"5&2"}])"
+                    "\n");
     EXPECT_TRUE(framesOf(adapter).empty());
 }
 

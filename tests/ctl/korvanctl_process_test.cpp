@@ -115,8 +115,8 @@ TEST(KorvanctlProcess, EndsWithTheStatusThatSaysWhatHappened)
           0x3001,
           { "status", "--json", "--port", "PORT" },
           0,
-          "\\{\"port\": \"/dev/\\S+\", \"firmware\": \"0x3001\", \"generation\": \"KORVAN SWITCHDESK\", "
-          "\"mask\": \"0x00\", \"lines\": \\{[^{}]+\\}\\}\n",
+          "\\{\"port\":\"/dev/\\S+\",\"firmware\":\"0x3001\",\"generation\":\"KORVAN SWITCHDESK\","
+          "\"mask\":\"0x00\",\"offered\":\\[[a-z0-9\",-]+\\],\"lines\":\\{[^{}]+\\}\\}\n",
           "",
           0x00 },
         { "unknown line", 0x2000, { "--port", "PORT", "on", "pin2" }, 2, "", "unknown line 'pin2'", 0x00 },

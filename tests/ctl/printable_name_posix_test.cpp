@@ -44,7 +44,7 @@ TEST(KorvanctlReportFormat, ANameIsOneLineOfText)
         formatCandidates(listed, false),
         R"(bridge $'/tmp/x\nfirmware 0xffff\nmask 0xff'  serial -  usb -  error: $'/tmp/x\nfirmware 0xffff\nmask 0xff: gone')"
         "\n");
-    EXPECT_EQ(formatState({ forged, 0x2000, 0x00 }, true).find(R"("port": "/tmp/x\u000afirmware)"), 1u);
+    EXPECT_EQ(formatState({ forged, 0x2000, 0x00 }, true).find(R"("port":"/tmp/x\nfirmware)"), 1u);
 }
 
 } // namespace

@@ -33,18 +33,14 @@ TEST(KorvanctlReportFormat, StateOnOldFirmwareMarksTheLinesItDoesNotSwitch)
               std::string::npos);
 }
 
-TEST(KorvanctlReportFormat, StateAsJson)
+// The shape itself is the service's too (report/adapter_json.h); here, that
+// korvanctl prints it as one line.
+TEST(KorvanctlReportFormat, StateAsJsonIsOneLine)
 {
-    EXPECT_EQ(formatState({ "/dev/ttyUSB0", 0x2000, 0x3F }, true),
-              R"({"port": "/dev/ttyUSB0", "firmware": "0x2000", "generation": "KORVAN v2.0 SWITCHDESK", )"
-              R"("mask": "0x3f", "lines": {"pin15": true, "kline": true, "pin1": true, "pin9": true, )"
-              R"("ddl-tx": true, "ddl-clk": true}})"
-              "\n");
-    // Old firmware still reports every bit as the adapter gave it.
     EXPECT_EQ(formatState({ "COM3", 0x00AB, 0xC2 }, true),
-              R"({"port": "COM3", "firmware": "0x00ab", "generation": "KORVAN v1.0-v1.4 SWITCHDESK", )"
-              R"("mask": "0xc2", "lines": {"pin15": false, "kline": true, "pin1": false, "pin9": false, )"
-              R"("ddl-tx": false, "ddl-clk": false}})"
+              R"({"port":"COM3","firmware":"0x00ab","generation":"KORVAN v1.0-v1.4 SWITCHDESK","mask":"0xc2",)"
+              R"("offered":["pin15"],)"
+              R"("lines":{"pin15":false,"kline":true,"pin1":false,"pin9":false,"ddl-tx":false,"ddl-clk":false}})"
               "\n");
 }
 
@@ -64,8 +60,8 @@ TEST(KorvanctlReportFormat, Candidates)
             { { Variant::Hub, "" }, std::nullopt } },
           "bridge /dev/ttyUSB0  serial A600XYZ  usb 1-2.3\n"
           "hub    (no port)  serial -  usb -\n",
-          R"([{"variant": "bridge", "port": "/dev/ttyUSB0", "serial": "A600XYZ", "location": "1-2.3"}, )"
-          R"({"variant": "hub", "port": "", "serial": null, "location": null}])"
+          R"([{"variant":"bridge","port":"/dev/ttyUSB0","serial":"A600XYZ","location":"1-2.3"},)"
+          R"({"variant":"hub","port":"","serial":null,"location":null}])"
           "\n" },
         { "probed",
           { { { Variant::Bridge, "/dev/ttyUSB0" }, ProbeOutcome { 0x0105, {} } },
@@ -77,39 +73,17 @@ TEST(KorvanctlReportFormat, Candidates)
               + "  usb -  error: no answer\n"
                 "hub    /dev/ttyACM0  serial -  usb 1-1.1  firmware 0x3001 (KORVAN SWITCHDESK)  lines "
                 "pin15,kline,pin1,pin9,ddl-tx,ddl-clk\n",
-          R"([{"variant": "bridge", "port": "/dev/ttyUSB0", "serial": null, "location": null, "firmware": "0x0105", )"
-          R"("generation": "KORVAN v1.0-v1.4 SWITCHDESK"}, )"
-          R"({"variant": "bridge", "port": "/dev/ttyUSB1", "serial": "B\u000a2", "location": null, "error": "no answer"}, )"
-          R"({"variant": "hub", "port": "/dev/ttyACM0", "serial": null, "location": "1-1.1", "firmware": "0x3001", )"
-          R"("generation": "KORVAN SWITCHDESK"}])"
+          R"([{"variant":"bridge","port":"/dev/ttyUSB0","serial":null,"location":null,"firmware":"0x0105",)"
+          R"("generation":"KORVAN v1.0-v1.4 SWITCHDESK"},)"
+          R"({"variant":"bridge","port":"/dev/ttyUSB1","serial":"B\n2","location":null,"error":"no answer"},)"
+          R"({"variant":"hub","port":"/dev/ttyACM0","serial":null,"location":"1-1.1","firmware":"0x3001",)"
+          R"("generation":"KORVAN SWITCHDESK"}])"
           "\n" },
     };
     for (const ListCase& c : cases) {
         EXPECT_EQ(formatCandidates(c.candidates, false), c.text) << c.name;
         EXPECT_EQ(formatCandidates(c.candidates, true), c.json) << c.name;
     }
-}
-
-TEST(KorvanctlReportFormat, JsonStringsHoldAnyByte)
-{
-    const std::pair<std::string, std::string> cases[] {
-        { "", R"("")" },
-        { "/dev/pts/3", R"("/dev/pts/3")" },
-        { "a\"b\\c/d", R"("a\"b\\c/d")" },
-        { std::string("\n\t\x01\x1f\x7f", 5), R"("\u000a\u0009\u0001\u001f\u007f")" },
-        { std::string("a\0b", 3), R"("a\u0000b")" },
-        { "\xc3\xa9 \xe2\x82\xac \xf0\x9f\x94\x8c", "\"\xc3\xa9 \xe2\x82\xac \xf0\x9f\x94\x8c\"" },
-        { "\xff", R"("\u00ff")" },
-        { "\x80x", R"("\u0080x")" },         // continuation byte without a lead
-        { "\xc3", R"("\u00c3")" },           // sequence cut at the end
-        { "\xc3(", R"("\u00c3(")" },         // lead followed by no continuation
-        { "\xc0\xaf", R"("\u00c0\u00af")" }, // overlong '/'
-        { "\xe0\x80\xaf", R"("\u00e0\u0080\u00af")" },
-        { "\xed\xa0\x80", R"("\u00ed\u00a0\u0080")" },           // surrogate
-        { "\xf4\x90\x80\x80", R"("\u00f4\u0090\u0080\u0080")" }, // above U+10FFFF
-    };
-    for (const auto& [text, json] : cases)
-        EXPECT_EQ(jsonString(text), json) << testing::PrintToString(text);
 }
 
 TEST(KorvanctlReportFormat, NamesOfBits)

@@ -92,17 +92,23 @@ private:
 
 // Served until any signal that would end it; the link goes with it, or a
 // later pseudo-terminal given the same number would be taken for the adapter.
-// Numbers are read as korvanctl reads them: "010" is ten.
+// Numbers are read as korvanctl reads them: "010" is ten; options are taken
+// as --name value and as --name=value alike.
 TEST(KorvanSimTool, ServesOnItsLinkUntilASignalThenRemovesTheLink)
 {
     char dir[] = "/tmp/korvan-sim-tool-XXXXXX";
     ASSERT_NE(::mkdtemp(dir), nullptr);
     const std::filesystem::path link = std::filesystem::path(dir) / "adapter";
 
+    bool joined = false;
     for (const int signal : { SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGUSR1, SIGALRM }) {
         SCOPED_TRACE(::strsignal(signal));
+        joined = !joined;
         std::filesystem::create_symlink("/nonexistent", link);
-        ToolProcess tool({ "--firmware", "0x1234", "--mask", "010", "--speeds", "833333", "--link", link.string() });
+        ToolProcess tool(joined ? std::vector<std::string> { "--firmware=0x1234", "--mask=010", "--speeds=833333",
+                                                             "--link=" + link.string() }
+                                : std::vector<std::string> { "--firmware", "0x1234", "--mask", "010", "--speeds",
+                                                             "833333", "--link", link.string() });
         const std::string slavePath = tool.stdoutLine(5s);
         ASSERT_TRUE(slavePath.starts_with("/dev/")) << slavePath;
         EXPECT_EQ(std::filesystem::read_symlink(link), slavePath);

@@ -213,6 +213,19 @@ TEST(SimulatedAdapter, KeepsTheLatestFramesOnly)
     EXPECT_EQ(frames.back().bytes, unanswered(sent - 1));
 }
 
+// The korvan-sim program keeps no record: it still answers and counts every frame.
+TEST(SimulatedAdapter, KeepingNoFramesStillAnswersAndCounts)
+{
+    SimulatedAdapter adapter({ .keptFrames = 0 });
+    RawPort port(adapter.slavePath(), link::NormalBaud);
+    for (int i = 0; i < 3; ++i) {
+        port.send(identifyRequest());
+        EXPECT_EQ(port.receive(IdentifyReply.size(), 1s), IdentifyReply);
+    }
+    EXPECT_TRUE(adapter.waitForFrames(3, 1s));
+    EXPECT_TRUE(adapter.frames().empty());
+}
+
 TEST(SimulatedAdapter, LogsEachFrameWithItsSpeed)
 {
     char dir[] = "/tmp/korvan-sim-log-XXXXXX";

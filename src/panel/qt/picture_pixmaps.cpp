@@ -1,4 +1,4 @@
-#include "panel/window/picture_pixmaps.h"
+#include "panel/qt/picture_pixmaps.h"
 
 #include "panel/pictures/app_icon.h"
 #include "panel/pictures/line_pictures.h"

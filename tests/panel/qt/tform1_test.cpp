@@ -5,7 +5,7 @@
 #include "sim/simulated_adapter.h"
 #include "panel/model/panel_layout.h"
 #include "panel/pictures/line_pictures.h"
-#include "panel/window/tform1.h"
+#include "panel/qt/tform1.h"
 
 #include <QAbstractButton>
 #include <QEvent>

@@ -1,9 +1,9 @@
-#include "panel/window/tform1.h"
+#include "panel/qt/tform1.h"
 
 #include "panel/pictures/line_pictures.h"
 #include "panel/model/panel_cells.h"
 #include "panel/model/panel_layout.h"
-#include "panel/window/picture_pixmaps.h"
+#include "panel/qt/picture_pixmaps.h"
 
 #include <QFont>
 #include <QIcon>
