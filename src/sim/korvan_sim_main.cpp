@@ -73,6 +73,8 @@ std::optional<ToolOptions> parseOptions(int argc, char** argv)
 {
     CLI::App app("Simulates the adapter on a pseudo-terminal and prints the path to open.", "korvan-sim");
     app.set_help_flag("--help", "show this text");
+    // An option given twice takes its last value, as scripts that add to a command line expect.
+    app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     app.get_formatter()->column_width(24);
     app.get_formatter()->label("OPTIONS", "options");
     std::optional<std::string> firmware, mask, speeds, byteDelay;

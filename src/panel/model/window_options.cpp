@@ -41,6 +41,8 @@ WindowOptions parseWindowOptions(std::span<const std::string> words, const Windo
     CLI::App app("Connects and disconnects the lines of a KORVAN adapter.", std::string(names.program));
     app.set_help_flag();
     app.allow_extras();
+    // An option given twice takes its last value, as scripts that add to a command line expect.
+    app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     app.get_formatter()->column_width(24);
     app.get_formatter()->label("OPTIONS", "options");
     bool help = false;

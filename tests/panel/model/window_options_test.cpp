@@ -37,6 +37,7 @@ TEST(WindowOptions, EitherSpellingOfEachOption)
         { {}, Action::Run, "", "", false },
         { { "--port", "COM12" }, Action::Run, "COM12", "", false },
         { { "--port=COM5", "--exit-when-shown" }, Action::Run, "COM5", "", true },
+        { { "--port", "COM1", "--port=COM5" }, Action::Run, "COM5", "", false },
         { { "--adapter", "serial:A600XYZ" }, Action::Run, "", "serial:A600XYZ", false },
         { { "--adapter=usb:5&2" }, Action::Run, "", "usb:5&2", false },
         { { "--port", "COM5", "--help" }, Action::Help, "", "", false },

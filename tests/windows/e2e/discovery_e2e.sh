@@ -45,8 +45,8 @@ run_exe korvanctl list
 check "list names the bridge adapter on its registry port" eval 'status_is 0 && grep -Eq "^bridge +COM5" "$work/out"'
 
 run_exe korvanctl --json list
-check "list --json gives the same" eval 'status_is 0 && grep -q "\"variant\": \"bridge\", \"port\": \"COM5\"" "$work/out"'
-check "list gives the serial number the device name carries" eval 'grep -q "\"serial\": \"KTEST01\"" "$work/out"'
+check "list --json gives the same" eval 'status_is 0 && grep -q "\"variant\":\"bridge\",\"port\":\"COM5\"" "$work/out"'
+check "list gives the serial number the device name carries" eval 'grep -q "\"serial\":\"KTEST01\"" "$work/out"'
 
 run_exe korvanctl --adapter serial:KTEST01 status
 check "--adapter takes the adapter by its serial number" eval 'status_is 0 && out_has "port COM5"'

@@ -24,7 +24,7 @@ check "off opens the line named" \
 mark_log
 run_exe korvanctl --port COM5 --json set 0x3f
 check "--json set writes the whole mask and prints one JSON value" \
-  eval 'status_is 0 && grep -q "^{\"port\": \"COM5\", .*\"mask\": \"0x3f\"" "$work/out" && [ "$(frames | grep "^5e")" = "5e 01 3f" ]'
+  eval 'status_is 0 && grep -q "^{\"port\":\"COM5\",.*\"mask\":\"0x3f\"" "$work/out" && [ "$(frames | grep "^5e")" = "5e 01 3f" ]'
 
 run_exe korvanctl --help
 check "--help gives Windows port names" eval 'status_is 0 && grep -q -- "--port COM5" "$work/out" && ! grep -q /dev/ "$work/out"'

@@ -68,7 +68,7 @@ if [ -e "$ready" ]; then
     eval 'status_is 0 && grep -q "^bridge *$port  serial KTEXT01  .*"$'"'"'\r$'"'"' "$work/out"'
   raw korvanctl --json list
   check "list --json gives it as UTF-8 too, not as escapes" \
-    eval 'status_is 0 && grep -q "\"port\": \"$port\"" "$work/out"'
+    eval 'status_is 0 && grep -q "\"port\":\"$port\"" "$work/out"'
   # The stand-in ends, removing its registry key, once its ready file is gone.
   rm -f "$ready"
   for _ in $(seq 50); do kill -0 "$stand_in_pid" 2>/dev/null || break; sleep 0.1; done
