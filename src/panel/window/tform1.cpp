@@ -128,6 +128,7 @@ void TForm1::showStartupFailure(const core::StartupOutcome& outcome, const std::
     box.setObjectName(QStringLiteral("StartupMessage"));
     // Some desktop styles put a glyph on dialog buttons; this box has none.
     box.button(QMessageBox::Ok)->setIcon(QIcon());
+    box.setInformativeText(QString::fromStdString(outcome.nextStep));
     if (!outcome.details.empty())
         box.setDetailedText(QString::fromStdString(outcome.details));
     box.exec();

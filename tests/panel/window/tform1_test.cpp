@@ -64,6 +64,7 @@ struct SeenMessage {
     QString text;
     bool noIcon = false;
     bool okOnly = false;
+    QString nextStep;
     QString details;
 };
 
@@ -79,8 +80,12 @@ void closeMessageBoxWhenShown(SeenMessage& seen, CloseBy how)
         poll->stop();
         poll->deleteLater();
         QAbstractButton* ok = box->button(QMessageBox::Ok);
-        seen = { box->windowTitle(), box->text(), box->icon() == QMessageBox::NoIcon && ok && ok->icon().isNull(),
-                 box->standardButtons() == QMessageBox::Ok, box->detailedText() };
+        seen = { box->windowTitle(),
+                 box->text(),
+                 box->icon() == QMessageBox::NoIcon && ok && ok->icon().isNull(),
+                 box->standardButtons() == QMessageBox::Ok,
+                 box->informativeText(),
+                 box->detailedText() };
         switch (how) {
         case CloseBy::OkButton:
             ok->click();
@@ -235,7 +240,10 @@ private slots:
         QCOMPARE(seen.title, QStringLiteral("KORVAN SWITCHDESK"));
         QVERIFY(seen.noIcon);
         QVERIFY(seen.okOnly);
+        // The next step stands under the message; the system's words are a click away.
+        QVERIFY(!seen.nextStep.isEmpty());
         QVERIFY(!seen.details.isEmpty());
+        QVERIFY2(!seen.details.contains(seen.nextStep), qPrintable(seen.details));
         QVERIFY(!form.isVisible());
         QVERIFY(enabledButtons(form).isEmpty());
     }
