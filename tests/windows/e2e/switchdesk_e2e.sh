@@ -278,10 +278,12 @@ check "and the line goes, the client area back to 390 by 298" \
   eval '[ -z "$(probed notice)" ] && [ "$client_w $client_h" = "390 298" ]'
 stop_desk
 
-# --- The three start-up messages: the box, its first line, OK, status 0
-message_case() { # message_case FIRST_LINE [switchdesk arguments]
-  local first=$1
-  shift
+# --- The three start-up messages: the box, its first line, the next step on
+# its second (a number joined to its word by a no-break space, which any one
+# character of the pattern matches), OK, status 0
+message_case() { # message_case FIRST_LINE SECOND_LINE_PATTERN [switchdesk arguments]
+  local first=$1 second=$2
+  shift 2
   start_desk "$@"
   if ! probe message; then
     check "\"$first\" is shown" false
@@ -290,6 +292,8 @@ message_case() { # message_case FIRST_LINE [switchdesk arguments]
   fi
   check "\"$first\" is shown in a box titled KORVAN SWITCHDESK" \
     eval '[ "$(probed caption)" = "KORVAN SWITCHDESK" ] && [ "$(probed text | head -n 1)" = "$first" ]'
+  check "under \"$first\" stands the next step" eval '[[ "$(probed text | sed -n 2p)" == $second ]]'
+  check "no full stop is doubled in the box" eval '! probed text | grep -qE "\.[ ]?[.(]"'
   read -r ok_x ok_y <<<"$(probed ok)"
   xdotool mousemove "$ok_x" "$ok_y" click 1 2>/dev/null
   check "after \"$first\", OK ends the desk with exit status 0" desk_ends_with 0
@@ -297,9 +301,9 @@ message_case() { # message_case FIRST_LINE [switchdesk arguments]
 }
 
 start_sim --speeds none
-message_case "KORVAN NOT FOUND ON COM5!" --port COM5
+message_case "KORVAN NOT FOUND ON COM5!" "COM5?does not answer as an adapter: *" --port COM5
 stop_sim
-message_case "COM PORT OPEN ERROR!" --port COM5
-message_case "KORVAN NOT FOUND!"
+message_case "COM PORT OPEN ERROR!" "COM5?does not exist on this computer, or its adapter is unplugged: *" --port COM5
+message_case "KORVAN NOT FOUND!" "Plug the adapter in, then look for it in Device Manager under Ports (COM & LPT)*"
 
 finish
