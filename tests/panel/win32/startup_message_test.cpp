@@ -10,15 +10,24 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace korvan::panel::win32 {
 namespace {
 
+core::StartupOutcome failure(std::string message, std::string nextStep, std::string details)
+{
+    core::StartupOutcome outcome;
+    outcome.message = std::move(message);
+    outcome.nextStep = std::move(nextStep);
+    outcome.details = std::move(details);
+    return outcome;
+}
+
 core::StartupOutcome failureOn(const std::string& port)
 {
-    return { .message = "KORVAN NOT FOUND ON " + port + "!",
-             .nextStep = port + " does not answer.",
-             .details = "No answer from an adapter on " + port + "." };
+    return failure("KORVAN NOT FOUND ON " + port + "!", port + " does not answer.",
+                   "No answer from an adapter on " + port + ".");
 }
 
 std::size_t longestLine(const std::wstring& text)
@@ -64,13 +73,12 @@ TEST(StartupFailureText, ALongPortNameIsShortenedInEveryMentionAndKeepsItsEnds)
 // name stay as they are.
 TEST(StartupFailureText, ANumberStaysWithItsWord)
 {
-    const core::StartupOutcome missing { .message = "COM PORT OPEN ERROR!",
-                                         .nextStep = "COM77 does not exist on this computer.",
-                                         .details = "Cannot open the port: COM77: File not found (error 2)." };
+    const core::StartupOutcome missing = failure("COM PORT OPEN ERROR!", "COM77 does not exist on this computer.",
+                                                 "Cannot open the port: COM77: File not found (error 2).");
     EXPECT_EQ(startupFailureText(missing, "COM77"),
               L"COM PORT OPEN ERROR!\nCOM77\u00A0does not exist on this computer.\n\nCannot open the port: COM77: "
               L"File not found (error\u00A02).");
-    const core::StartupOutcome silent { .message = "KORVAN NOT FOUND ON COM 5!", .details = "Waited 300 ms." };
+    const core::StartupOutcome silent = failure("KORVAN NOT FOUND ON COM 5!", "", "Waited 300 ms.");
     EXPECT_EQ(startupFailureText(silent, "COM 5"), L"KORVAN NOT FOUND ON COM 5!\nWaited\u00A0300\u00A0ms.");
 }
 
