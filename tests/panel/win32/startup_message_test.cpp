@@ -26,7 +26,7 @@ core::StartupOutcome failure(std::string message, std::string nextStep, std::str
 
 core::StartupOutcome failureOn(const std::string& port)
 {
-    return failure("KORVAN NOT FOUND ON " + port + "!", port + " does not answer.",
+    return failure("KORVAN NOT FOUND ON " + port + "!", "Nothing answers on " + port + ".",
                    "No answer from an adapter on " + port + ".");
 }
 
@@ -46,10 +46,8 @@ TEST(StartupFailureText, AShortPortNameIsShownWhole)
     for (const std::string& port :
          { std::string("COM5"), std::string(MaxShownPortCharacters, 'x'), std::string("COM\xc3\x84") }) {
         EXPECT_EQ(startupFailureText(failureOn(port), port),
-                  link::wideText("KORVAN NOT FOUND ON " + port + "!\n" + port
-                                 + " does not answer.\n\nNo answer from an "
-                                   "adapter on "
-                                 + port + "."));
+                  link::wideText("KORVAN NOT FOUND ON " + port + "!\nNothing answers on " + port
+                                 + ".\n\nNo answer from an adapter on " + port + "."));
     }
 }
 
@@ -63,8 +61,8 @@ TEST(StartupFailureText, ALongPortNameIsShortenedInEveryMentionAndKeepsItsEnds)
     EXPECT_EQ(shown.substr(shown.size() - 4), L"COM5");
     EXPECT_NE(shown.find(L'\u2026'), std::wstring::npos);
     EXPECT_EQ(text,
-              L"KORVAN NOT FOUND ON " + shown + L"!\n" + shown + L" does not answer.\n\nNo answer from an adapter on "
-                  + shown + L".");
+              L"KORVAN NOT FOUND ON " + shown + L"!\nNothing answers on " + shown
+                  + L".\n\nNo answer from an adapter on " + shown + L".");
     EXPECT_LT(longestLine(text), 100u);
 }
 
