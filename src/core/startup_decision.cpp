@@ -1,6 +1,7 @@
 #include "core/startup_decision.h"
 
 #include "core/adapter_lines.h"
+#include "core/next_step.h"
 #include "discovery/adapter_ids.h"
 #include "link/port_access_hint.h"
 
@@ -14,6 +15,9 @@ std::string asSentence(std::string reason)
 {
     if (!reason.empty() && reason[0] >= 'a' && reason[0] <= 'z')
         reason[0] = static_cast<char>(reason[0] - 'a' + 'A');
+    // The system's own words may already end the sentence.
+    if (!reason.empty() && (reason.back() == '.' || reason.back() == '!' || reason.back() == '?'))
+        return reason;
     return reason + ".";
 }
 
@@ -82,9 +86,13 @@ StartupOutcome startupOutcome(const Identification& identification)
         outcome.message = NotFoundMessage;
         break;
     }
+    outcome.nextStep = nextStep(identification);
     outcome.details = asSentence(failureReason(identification));
-    if (const std::string advice = failureAdvice(identification); !advice.empty())
-        outcome.details += "\n\n" + advice;
+    // Only access refused to this user needs more than the next step says.
+    if (failureKind(identification) == FailureKind::PortDenied) {
+        if (const std::string advice = failureAdvice(identification); !advice.empty())
+            outcome.details += "\n\n" + advice;
+    }
     return outcome;
 }
 

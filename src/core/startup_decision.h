@@ -2,9 +2,9 @@
 // message the user gets before the program ends, with the reason behind it.
 //
 // The message texts are the desk's long-standing ones and name no reason;
-// the details beside them say what was looked for, which port failed and
-// what the system said, and how to mend a refusal the user can mend. The
-// same reasons are what korvanctl prints, so both tell one story.
+// the next step beside them (core/next_step.h) says what to do, and the
+// details what was looked for, which port failed and what the system said.
+// The same reasons and steps are what korvanctl prints, so both tell one story.
 #pragma once
 
 #include "core/identification.h"
@@ -15,9 +15,10 @@ namespace korvan::core {
 
 struct StartupOutcome {
     bool windowOpens = false;
-    std::string caption; // when the window opens
-    std::string message; // when it does not
-    std::string details; // why not, and how to fix it when that helps
+    std::string caption;  // when the window opens
+    std::string message;  // when it does not
+    std::string nextStep; // what to do about it, one sentence
+    std::string details;  // why not, in the system's words, and how to get access when that helps
 };
 
 StartupOutcome startupOutcome(const Identification& identification);

@@ -2,6 +2,7 @@
 
 #include "core/adapter_choice.h"
 #include "core/adapter_lines.h"
+#include "core/next_step.h"
 #include "discovery/discovery.h"
 #include "core/startup_decision.h"
 #include "core/switch_cycle.h"
@@ -65,7 +66,9 @@ ExitCode Desk::judge(const core::Identification& identified)
     if (reason.empty())
         return ExitSuccess;
     console_.err << Prefix << withPrintablePort(reason, identified.port) << '\n'
-                 << withPrintablePort(core::failureAdvice(identified), identified.port);
+                 << Prefix << withPrintablePort(core::nextStep(identified), identified.port) << '\n';
+    if (core::failureKind(identified) == core::FailureKind::PortDenied)
+        console_.err << withPrintablePort(core::failureAdvice(identified), identified.port);
     if (identified.result == link::ResultCode::LinkPortError && identified.failure.error == link::PortError::InUse)
         console_.err << Prefix << "gave up waiting for the port; --wait SECONDS waits longer\n";
     // An adapter that answered but gave no valid line state counts as silent.

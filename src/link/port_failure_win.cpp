@@ -34,7 +34,8 @@ PortError portErrorFromCode(DWORD code)
 }
 
 // The system's own sentence for a code, in the user's language, without the
-// line break Windows ends it with; the code itself when there is none.
+// line break and full stop Windows ends it with; the code itself when there
+// is none.
 std::string systemWords(DWORD code)
 {
     wchar_t text[512] {};
@@ -42,6 +43,9 @@ std::string systemWords(DWORD code)
                                         text, sizeof text / sizeof text[0], nullptr);
     std::wstring_view words(text, length);
     while (!words.empty() && (words.back() == L'\n' || words.back() == L'\r' || words.back() == L' '))
+        words.remove_suffix(1);
+    // The code follows in brackets, inside the sentence the caller ends.
+    if (!words.empty() && words.back() == L'.')
         words.remove_suffix(1);
     if (words.empty())
         return "system error " + std::to_string(code);

@@ -43,7 +43,7 @@ TEST(StartupOutcome, DetailsSayWhyInTheSystemsWords)
             {},
             { link::PortError::InUse, "/dev/ttyUSB0: Device or resource busy, still after waiting 300 ms" } },
           "The port is in use by another program: /dev/ttyUSB0: Device or resource busy, still after waiting 300 "
-          "ms.\n\n/dev/ttyUSB0 is held by another program: close it, then try again.\n" },
+          "ms." },
         { { ResultCode::LinkPortError,
             "",
             0,
@@ -81,20 +81,29 @@ TEST(StartupOutcome, APortRefusedForPermissionsAddsTheFixOfThisSystem)
 }
 
 // Windows words a port held by another program as "access denied"; the
-// advice must point at that program, not at rights.
+// step must point at that program, not at rights.
 TEST(StartupOutcome, APortInUseNamesTheOtherProgramAsTheFix)
 {
     const Identification held { ResultCode::LinkPortError,
                                 "COM5",
                                 0,
                                 {},
-                                { link::PortError::InUse, "COM5: in use; Windows said: Access is denied. (error 5)" } };
+                                { link::PortError::InUse, "COM5: in use; Windows said: Access is denied (error 5)" } };
     const StartupOutcome failed = startupOutcome(held);
     EXPECT_EQ(failed.message, "COM PORT OPEN ERROR!");
+    EXPECT_EQ(failed.nextStep, "COM5 is held by another program: close it, then try again.");
     EXPECT_EQ(failed.details,
-              "The port is in use by another program: COM5: in use; Windows said: Access is denied. (error 5).\n\n"
-              "COM5 is held by another program: close it, then try again.\n");
+              "The port is in use by another program: COM5: in use; Windows said: Access is denied (error 5).");
     EXPECT_EQ(failureAdvice(held), "COM5 is held by another program: close it, then try again.\n");
+}
+
+// The system's words may end the sentence themselves: one full stop, not two.
+TEST(StartupOutcome, DetailsEndWithOneFullStop)
+{
+    const Identification missing {
+        ResultCode::LinkPortError, "COM77", 0, {}, { link::PortError::Other, "COM77: the system said so." }
+    };
+    EXPECT_EQ(startupOutcome(missing).details, "Cannot open the port: COM77: the system said so.");
 }
 
 TEST(FailureReason, NoneForAnAdapterWithALineState)

@@ -172,7 +172,10 @@ TEST(KorvanctlCommands, AReasonNamesAStrangePortOnOneLine)
 {
     const Outcome result = run({ "--port", "/dev/korvan-no\nsuch", "status" });
     EXPECT_EQ(result.exit, 4);
-    EXPECT_EQ(result.err, "korvanctl: cannot open the port: $'/dev/korvan-no\\nsuch': No such file or directory\n");
+    EXPECT_EQ(result.err,
+              "korvanctl: cannot open the port: $'/dev/korvan-no\\nsuch': No such file or directory\n"
+              "korvanctl: $'/dev/korvan-no\\nsuch' does not exist on this computer, or its adapter is unplugged: "
+              "plug the adapter in, or look up its device with korvanctl list.\n");
 }
 
 TEST(KorvanctlCommands, WithoutAPortTheDiscoveredAdapterIsUsed)

@@ -257,7 +257,9 @@ TEST(KorvanctlProcess, ItsOwnTerminalIsRefusedWith4AndNothingSentToIt)
             seen.append(buffer, static_cast<std::size_t>(n));
 
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 4);
-        EXPECT_EQ(seen, "korvanctl: cannot open the port: " + port + " is this program's own terminal\r\n");
+        EXPECT_EQ(seen,
+                  "korvanctl: cannot open the port: " + port + " is this program's own terminal\r\nkorvanctl: " + port
+                      + " is not a port the adapter answers on: start with --port and the adapter's device.\r\n");
         const termios after = settingsOf(terminal);
         EXPECT_EQ(after.c_cflag, before.c_cflag);
         EXPECT_EQ(after.c_lflag, before.c_lflag);

@@ -3,6 +3,7 @@
 #include "core/adapter_lines.h"
 #include "panel/model/panel_cells.h"
 
+#include <cstdio>
 #include <span>
 
 namespace korvan::panel {
@@ -10,21 +11,33 @@ namespace {
 
 // The port and the system's words; the backends name the port in them, and
 // where one did not, the port is put in front.
-std::string portNotOpenedNotice(const std::string& port, const link::PortFailure& failure)
+std::string portNotOpenedNotice(const char* nothingDone, const std::string& port, const link::PortFailure& failure)
 {
     std::string reason = failure.systemText.empty() ? "the system gave no reason" : failure.systemText;
     if (reason.find(port) == std::string::npos)
         reason = port + ": " + reason;
-    return "Nothing was switched: the port could not be opened.\n" + reason;
+    return std::string(nothingDone) + ": the port could not be opened.\n" + reason;
 }
 
 std::string frozenNotice(const std::string& port)
 {
     return "The adapter on " + port
-        + " gave no line state; what is shown may be out of date.\nStart the desk again to go on.";
+        + " gave no line state; what is shown may be out of date.\nPress F5 to read the adapter again.";
 }
 
 } // namespace
+
+std::string_view firmwareNote(std::uint16_t firmware)
+{
+    return core::offersAllLines(firmware) ? std::string_view {} : OldFirmwareNote;
+}
+
+std::string adapterEntry(const std::string& port, std::uint16_t firmware)
+{
+    char version[8];
+    std::snprintf(version, sizeof version, "%04X", static_cast<unsigned>(firmware));
+    return "Adapter on " + port + ", firmware 0x" + version;
+}
 
 SwitchPanel::SwitchPanel(link::AdapterLink& link, PanelControls& controls, PostToUiThread postToUi)
     : link_(link)
@@ -57,6 +70,12 @@ void SwitchPanel::start(const core::Identification& identified)
     port = identified.port;
     firmware = identified.firmware;
     showLineState(identified.lineState);
+    showNoticeOrNote({});
+}
+
+void SwitchPanel::showNoticeOrNote(const std::string& notice)
+{
+    controls_.showNotice(notice.empty() ? std::string(firmwareNote(firmware)) : notice);
 }
 
 void SwitchPanel::showLineState(std::optional<std::uint8_t> reported)
@@ -91,11 +110,7 @@ bool SwitchPanel::switchLine(bool on, std::uint8_t bit)
 {
     if (state_ != State::Ready || (core::switchableBits(firmware) & bit) == 0)
         return false;
-    state_ = State::Busy;
-    for (int button = 1; button <= ButtonCount; ++button)
-        controls_.setButtonEnabled(button, false);
-    controls_.showBusy(true);
-
+    beginCycle();
     // The previous worker was joined when its outcome came back.
     worker_ = std::thread([this, port = this->port, firmware = this->firmware, on, bit] {
         // The link is the worker's alone until finish() runs.
@@ -104,6 +119,46 @@ bool SwitchPanel::switchLine(bool on, std::uint8_t bit)
         postToUi_([this, outcome = std::move(outcome)] { finish(outcome); });
     });
     return true;
+}
+
+void SwitchPanel::beginCycle()
+{
+    state_ = State::Busy;
+    for (int button = 1; button <= ButtonCount; ++button)
+        controls_.setButtonEnabled(button, false);
+    controls_.showBusy(true);
+}
+
+bool SwitchPanel::readAgain()
+{
+    if (state_ == State::Busy || port.empty())
+        return false;
+    const State before = state_;
+    beginCycle();
+    worker_ = std::thread([this, port = port, before] {
+        core::SwitchOutcome outcome = core::runReadCycle(link_, port);
+        postToUi_([this, outcome = std::move(outcome), before] { finishRead(outcome, before); });
+    });
+    return true;
+}
+
+void SwitchPanel::finishRead(const core::SwitchOutcome& outcome, State before)
+{
+    worker_.join();
+    if (outcome.before) {
+        showLineState(outcome.before);
+        showNoticeOrNote({});
+    } else if (outcome.failure == core::SwitchFailure::PortNotOpened) {
+        // Nothing was read, so nothing about the panel changed either.
+        state_ = before;
+        if (before == State::Ready)
+            showLineState(lineState);
+        controls_.showNotice(portNotOpenedNotice("Nothing was read", port, outcome.portFailure));
+    } else {
+        state_ = State::Frozen;
+        controls_.showNotice(frozenNotice(port));
+    }
+    controls_.showBusy(false);
 }
 
 bool SwitchPanel::click(int button)
@@ -117,10 +172,10 @@ void SwitchPanel::finish(const core::SwitchOutcome& outcome)
     worker_.join();
     if (outcome.failure == core::SwitchFailure::PortNotOpened) {
         showLineState(lineState);
-        controls_.showNotice(portNotOpenedNotice(port, outcome.portFailure));
+        controls_.showNotice(portNotOpenedNotice("Nothing was switched", port, outcome.portFailure));
     } else if (outcome.after) {
         showLineState(outcome.after);
-        controls_.showNotice({});
+        showNoticeOrNote({});
     } else {
         state_ = State::Frozen;
         controls_.showNotice(frozenNotice(port));

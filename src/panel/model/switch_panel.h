@@ -12,7 +12,12 @@
 // the panel comes back as it was and a notice says why. A cycle that began
 // and ended without a reported state leaves the buttons disabled for good
 // (frozen), with the pictures as they were, because nothing shown could then
-// be trusted. A front end implements PanelControls and forwards its clicks;
+// be trusted. readAgain (F5 in the windows) is the same cycle without the
+// write: it redraws from what the adapter reports now, whoever switched it,
+// and is the way out of a frozen panel. Nothing polls: between reads the port
+// belongs to whatever other program uses the adapter. Firmware that offers
+// the pin 15 line only says so in the notice line while nothing more urgent
+// stands there. A front end implements PanelControls and forwards its clicks;
 // a line's outgoing picture is always hidden before its partner shows.
 #pragma once
 
@@ -26,6 +31,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 
 namespace korvan::panel {
@@ -46,6 +52,18 @@ public:
     // A cycle began (true) or ended (false), for a wait cursor.
     virtual void showBusy(bool) { }
 };
+
+// The notice line's words while firmware below 0x1000 leaves ten buttons grey.
+inline constexpr std::string_view OldFirmwareNote
+    = "This firmware switches pin 15 only; the other five lines need firmware 0x1000 or later.";
+// The firmware's note for the notice line; empty when it offers every line.
+std::string_view firmwareNote(std::uint16_t firmware);
+// Where a technician finds the port the desk uses (a window's system menu),
+// e.g. "Adapter on COM5, firmware 0x2000".
+std::string adapterEntry(const std::string& port, std::uint16_t firmware);
+// The words of the command that reads the adapter again, and its key.
+inline constexpr std::string_view ReadAgainEntry = "Read the adapter again";
+inline constexpr std::string_view ReadAgainKey = "F5";
 
 // Runs a task on the UI thread later, never inline: the toolkit's way of
 // handing work from another thread to its event loop.
@@ -73,6 +91,9 @@ public:
     bool switchLine(bool on, std::uint8_t bit);
     // The click of ButtonN, refused like switchLine.
     bool click(int button);
+    // Starts reading the line state again, without identifying and without
+    // writing; false while a cycle runs or before start-up found a port.
+    bool readAgain();
     // Whether a cycle is running.
     bool busy() const { return state_ == State::Busy; }
 
@@ -85,7 +106,11 @@ private:
     enum class State { Blank, Ready, Busy, Frozen };
 
     void showLine(std::uint8_t bit, int closedImage, int openImage);
+    void beginCycle();
     void finish(const core::SwitchOutcome& outcome);
+    void finishRead(const core::SwitchOutcome& outcome, State before);
+    // The notice, or when there is none the firmware's note.
+    void showNoticeOrNote(const std::string& notice);
 
     link::AdapterLink& link_;
     PanelControls& controls_;

@@ -5,6 +5,7 @@
 #include "panel/model/panel_layout.h"
 #include "panel/qt/picture_pixmaps.h"
 
+#include <QAction>
 #include <QFont>
 #include <QIcon>
 #include <QLabel>
@@ -85,9 +86,29 @@ void TForm1::buildControls()
     // A technician may want to copy the system's reason into a report.
     Notice->setTextInteractionFlags(Qt::TextSelectableByMouse);
     Notice->setVisible(false);
+
+    AdapterAction = new QAction(this);
+    AdapterAction->setEnabled(false); // words to read, not a command
+    AdapterAction->setVisible(false);
+    ReadAgainAction = new QAction(QString::fromUtf8(ReadAgainEntry.data(), ReadAgainEntry.size()), this);
+    ReadAgainAction->setShortcut(QKeySequence(Qt::Key_F5));
+    connect(ReadAgainAction, &QAction::triggered, this, [this] { ReadAgain(); });
+    auto* separator = new QAction(this);
+    separator->setSeparator(true);
+    addActions({ AdapterAction, separator, ReadAgainAction });
+    setContextMenuPolicy(Qt::ActionsContextMenu);
 }
 
-bool TForm1::FormCreate() { return panel_.startUp(discover_); }
+bool TForm1::FormCreate()
+{
+    if (!panel_.startUp(discover_))
+        return false;
+    AdapterAction->setText(QString::fromStdString(adapterEntry(panel_.port, panel_.firmware)));
+    AdapterAction->setVisible(true);
+    return true;
+}
+
+void TForm1::ReadAgain() { panel_.readAgain(); }
 
 void TForm1::setCaption(const std::string& caption) { setWindowTitle(QString::fromStdString(caption)); }
 
@@ -98,6 +119,7 @@ void TForm1::showStartupFailure(const core::StartupOutcome& outcome, const std::
     box.setObjectName(QStringLiteral("StartupMessage"));
     // Some desktop styles put a glyph on dialog buttons; this box has none.
     box.button(QMessageBox::Ok)->setIcon(QIcon());
+    box.setInformativeText(QString::fromStdString(outcome.nextStep));
     if (!outcome.details.empty())
         box.setDetailedText(QString::fromStdString(outcome.details));
     box.exec();

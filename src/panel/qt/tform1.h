@@ -5,7 +5,9 @@
 // or one message), and only then may be shown. Everything the panel decides
 // lives in SwitchPanel; this class applies those decisions to Qt widgets,
 // forwards the clicks, and hands the outcome of a switching cycle, which runs
-// on the panel's worker thread, back to the UI thread as a queued call.
+// on the panel's worker thread, back to the UI thread as a queued call. An
+// X11 or Wayland window has no system menu of the program's own, so the port
+// in use and "Read the adapter again" (F5) are in the window's context menu.
 #pragma once
 
 #include "core/startup_decision.h"
@@ -18,6 +20,7 @@
 
 #include <array>
 
+class QAction;
 class QLabel;
 class QPushButton;
 
@@ -32,6 +35,8 @@ public:
     bool FormCreate();
     // The click of ButtonN: the line and direction come from the panel's table.
     void ButtonClick(int button);
+    // F5: reads the line state again and redraws it; writes nothing.
+    void ReadAgain();
 
     QPushButton* button(int number) const { return buttons_.at(number - 1); }
     QLabel* image(int number) const { return images_.at(number - 1); }
@@ -39,6 +44,10 @@ public:
     QLabel* notice() const { return Notice; }
     // Whether a switching cycle is running.
     bool busy() const { return panel_.busy(); }
+    // The context menu's entries: the adapter's port and firmware once
+    // start-up found it, and the read.
+    QAction* adapterAction() const { return AdapterAction; }
+    QAction* readAgainAction() const { return ReadAgainAction; }
 
 private:
     void setButtonEnabled(int button, bool enabled) override;
@@ -54,6 +63,8 @@ private:
     std::array<QPushButton*, ButtonCount> buttons_ {};
     std::array<QLabel*, ImageCount> images_ {};
     QLabel* Notice;
+    QAction* AdapterAction;
+    QAction* ReadAgainAction;
 
     DiscoveryStep discover_;
     link::AdapterLink link_;

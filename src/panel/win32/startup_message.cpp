@@ -21,20 +21,37 @@ std::wstring shortened(const std::wstring& name)
     return name.substr(0, headEnd) + L"\u2026" + name.substr(tailBegin);
 }
 
+// A space beside a digit becomes a no-break space, so that the box never
+// wraps "(error 2)" or "300 ms" between the number and its word.
+std::wstring numbersKeptWhole(std::wstring text)
+{
+    const auto digit = [&](std::size_t at) { return at < text.size() && text[at] >= L'0' && text[at] <= L'9'; };
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if (text[at] == L' ' && ((at > 0 && digit(at - 1)) || digit(at + 1)))
+            text[at] = L'\u00A0';
+    }
+    return text;
+}
+
 } // namespace
 
 std::wstring startupFailureText(const core::StartupOutcome& outcome, const std::string& port)
 {
     std::wstring text = text::wideText(outcome.message);
+    std::wstring rest;
+    if (!outcome.nextStep.empty())
+        rest += L"\n" + text::wideText(outcome.nextStep);
     if (!outcome.details.empty())
-        text += L"\n" + text::wideText(outcome.details);
+        rest += (rest.empty() ? L"\n" : L"\n\n") + text::wideText(outcome.details);
     const std::wstring name = text::wideText(port);
     const std::wstring shown = shortened(name);
-    if (name.empty() || shown == name)
-        return text;
-    for (std::size_t at = text.find(name); at != std::wstring::npos; at = text.find(name, at + shown.size()))
-        text.replace(at, name.size(), shown);
-    return text;
+    if (!name.empty() && shown != name) {
+        for (std::wstring* part : { &text, &rest }) {
+            for (std::size_t at = part->find(name); at != std::wstring::npos; at = part->find(name, at + shown.size()))
+                part->replace(at, name.size(), shown);
+        }
+    }
+    return text + numbersKeptWhole(rest);
 }
 
 } // namespace korvan::panel::win32

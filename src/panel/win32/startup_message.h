@@ -1,7 +1,8 @@
 // The text of the box that tells why start-up failed, for MessageBoxW.
 //
-// The message is its first line and the details follow, as the core words
-// them. A port name is whatever the user typed after --port, and a message
+// The message is its first line, the next step its second, and the details
+// follow after a blank line, as the core words them; a number is never
+// wrapped away from the word beside it. A port name is whatever the user typed after --port, and a message
 // box grows as wide as its longest word: a name of a few thousand characters
 // would push the box and its OK button off the screen. So a name longer than
 // MaxShownPortCharacters is shown by its start and its end around an

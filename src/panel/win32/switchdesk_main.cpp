@@ -14,12 +14,16 @@
 
 namespace {
 
-// The dialog keyboard handling moves the focus with Tab and Shift+Tab and
-// presses the focused button with Space (and sends IDOK for Enter).
-void runMessageLoop(HWND window)
+// The window's keys (F5) come first, wherever the focus is; the dialog
+// keyboard handling moves the focus with Tab and Shift+Tab and presses the
+// focused button with Space (and sends IDOK for Enter).
+void runMessageLoop(korvan::panel::win32::TForm1& form)
 {
+    const HWND window = form.handle();
     MSG message;
     while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+        if (form.translateAccelerator(message))
+            continue;
         if (!IsDialogMessageA(window, &message)) {
             TranslateMessage(&message);
             DispatchMessageA(&message);
@@ -49,6 +53,6 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand)
     Form1.show(showCommand);
     if (options.exitWhenShown)
         PostMessageA(Form1.handle(), WM_CLOSE, 0, 0);
-    runMessageLoop(Form1.handle());
+    runMessageLoop(Form1);
     return 0;
 }

@@ -26,6 +26,12 @@ constexpr int NoticeId = 301;
 // Tells the message loop that the panel's worker left tasks in the queue.
 constexpr UINT RunPostedTasks = WM_APP + 1;
 
+// Commands of the system menu: below 0xF000, where the system's own are, and
+// with the low four bits clear, which the system uses. F5 sends the read as
+// a WM_COMMAND of the same number.
+constexpr UINT ReadAgainCommand = 0x0110;
+constexpr UINT AdapterEntryCommand = 0x0120;
+
 void registerWindowClass(HINSTANCE instance, WNDPROC procedure)
 {
     WNDCLASSEXA windowClass {};
@@ -75,6 +81,8 @@ TForm1::TForm1(HINSTANCE instance, DiscoveryStep discover)
     if (!hwnd_)
         return; // no window system: handle() tells
     postTarget_ = hwnd_;
+    ACCEL readAgainKey { FVIRTKEY, VK_F5, static_cast<WORD>(ReadAgainCommand) };
+    accelerators_ = CreateAcceleratorTableA(&readAgainKey, 1);
     dpi_ = dpiOfWindow(hwnd_);
     buildControls();
     layOut();
@@ -85,6 +93,8 @@ TForm1::~TForm1()
 {
     if (hwnd_)
         DestroyWindow(hwnd_);
+    if (accelerators_)
+        DestroyAcceleratorTable(accelerators_);
 }
 
 void TForm1::buildControls()
@@ -124,7 +134,33 @@ void TForm1::fitFrameToClient()
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-bool TForm1::FormCreate() { return panel_.startUp(discover_); }
+bool TForm1::FormCreate()
+{
+    if (!panel_.startUp(discover_))
+        return false;
+    addSystemMenuEntries();
+    return true;
+}
+
+void TForm1::addSystemMenuEntries()
+{
+    const HMENU menu = GetSystemMenu(hwnd_, FALSE);
+    if (!menu)
+        return;
+    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    // Disabled but not greyed: words to read, not a command.
+    AppendMenuW(menu, MF_STRING | MF_DISABLED, AdapterEntryCommand,
+                text::wideText(adapterEntry(panel_.port, panel_.firmware)).c_str());
+    AppendMenuW(menu, MF_STRING, ReadAgainCommand,
+                text::wideText(std::string(ReadAgainEntry) + "\t" + std::string(ReadAgainKey)).c_str());
+}
+
+void TForm1::ReadAgain() { panel_.readAgain(); }
+
+bool TForm1::translateAccelerator(MSG& message)
+{
+    return hwnd_ && accelerators_ && TranslateAcceleratorA(hwnd_, accelerators_, &message);
+}
 
 void TForm1::setCaption(const std::string& caption) { SetWindowTextA(hwnd_, caption.c_str()); }
 
@@ -248,6 +284,10 @@ LRESULT TForm1::handleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
             ButtonClick(id - FirstButtonId + 1);
             return 0;
         }
+        if (id == static_cast<int>(ReadAgainCommand)) {
+            ReadAgain();
+            return 0;
+        }
         // Enter, turned into IDOK by the dialog keyboard handling, presses
         // the focused button.
         if (id == IDOK) {
@@ -258,6 +298,12 @@ LRESULT TForm1::handleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
         }
         break;
     }
+    case WM_SYSCOMMAND:
+        if ((wParam & 0xFFF0) == ReadAgainCommand) {
+            ReadAgain();
+            return 0;
+        }
+        break;
     case WM_DRAWITEM: {
         const auto& item = *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
         const int image = static_cast<int>(item.CtlID) - FirstImageId + 1;

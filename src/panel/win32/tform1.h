@@ -10,6 +10,9 @@
 // step with the display density (see panel_layout.h), and hands tasks from
 // the panel's worker thread to the window's thread: they wait in a queue of
 // this window and a posted message tells the message loop to run them.
+// Once start-up found the adapter, the window's system menu names its port
+// and firmware (for setting up the diagnostic software that shares the
+// port) and offers "Read the adapter again", which F5 also does.
 #pragma once
 
 #include "panel/win32/accessible_names.h"
@@ -45,6 +48,11 @@ public:
     // The click of ButtonN: the line and direction come from the panel's
     // table; the panel refuses it unless the button is enabled.
     void ButtonClick(int button);
+    // F5: reads the line state again and redraws it; writes nothing.
+    void ReadAgain();
+    // The message loop's first look at a message: true when it was the
+    // window's key (F5) and has been dispatched as its command.
+    bool translateAccelerator(MSG& message);
 
     // Centred on the primary monitor's work area, frame included, then shown.
     void show(int showCommand);
@@ -58,6 +66,7 @@ private:
     LRESULT handleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
     void buildControls();
+    void addSystemMenuEntries();
     void layOut();
     void fitFrameToClient();
     void focusFirstEnabledButton();
@@ -72,6 +81,7 @@ private:
     void showBusy(bool busy) override;
 
     HWND hwnd_ = nullptr;
+    HACCEL accelerators_ = nullptr;
     UINT dpi_ = 96;
     std::array<Picture, ImageCount> images_ {};
     std::array<PushButton, ButtonCount> buttons_ {};

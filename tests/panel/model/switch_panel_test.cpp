@@ -339,7 +339,7 @@ TEST_F(PanelFixture, AStatusGoneUnansweredFreezesThePanel)
         EXPECT_EQ(frozen.lineState, 0x01);
         EXPECT_EQ(masksWritten().size(), answersBefore ? 1u : 0u);
         EXPECT_NE(fresh.notice.find("ttyX"), std::string::npos) << fresh.notice;
-        EXPECT_NE(fresh.notice.find("Start the desk again"), std::string::npos) << fresh.notice;
+        EXPECT_NE(fresh.notice.find("Press F5"), std::string::npos) << fresh.notice;
         EXPECT_FALSE(frozen.click(5));
         EXPECT_FALSE(frozen.busy());
     }
@@ -425,6 +425,113 @@ TEST_F(PanelFixture, StartUpNamesTheWindowThenDrawsOrShowsTheOneMessage)
     }));
     EXPECT_EQ(failed.startupMessage, "KORVAN NOT FOUND ON COM12!");
     EXPECT_TRUE(failed.changes.empty());
+}
+
+int opens(const ScriptedPort& port) { return static_cast<int>(std::ranges::count(port.calls, std::string("open"))); }
+
+std::vector<Bytes> requests(const ScriptedPort& port)
+{
+    std::vector<Bytes> sent;
+    for (const auto& w : port.writes)
+        sent.push_back(w.bytes);
+    return sent;
+}
+
+// F5: one read on its own open, nothing written, and the panel redrawn from
+// what the adapter reports now, here a state another program switched.
+TEST_F(PanelFixture, ReadAgainRedrawsWhatTheAdapterReportsAndWritesNothing)
+{
+    reported(0x00, 0x2000);
+    adapterWithMask(0x05);
+
+    ASSERT_TRUE(panel->readAgain());
+    EXPECT_TRUE(controls.enabledButtons.empty());
+    EXPECT_FALSE(panel->readAgain()) << "a second read while one runs";
+    EXPECT_FALSE(panel->click(1)) << "a click while a read runs";
+    ASSERT_TRUE(ui.runOne());
+
+    EXPECT_EQ(requests(*port), (std::vector<Bytes> { { link::CmdReadPins, 0 } }));
+    EXPECT_EQ(panel->lineState, 0x05);
+    EXPECT_EQ(controls.visibleImages, (std::set<int> { 3, 5, 12, 2, 8, 10 }));
+    EXPECT_EQ(controls.enabledButtons, allButtons);
+    EXPECT_FALSE(controls.busyShown);
+    EXPECT_EQ(opens(*port), 1);
+}
+
+TEST_F(PanelFixture, ReadAgainNeedsThePortStartUpFound)
+{
+    panel->port.clear();
+    EXPECT_FALSE(panel->readAgain());
+    EXPECT_TRUE(port->writes.empty());
+}
+
+// A read that finds the port refused changes nothing and says so; one that
+// gets no state freezes the panel like a click; a read that gets the state
+// again is the way out of a frozen panel.
+TEST_F(PanelFixture, ReadAgainWhenThePortOrTheAdapterFailsAndAfterwards)
+{
+    reported(0x01, 0x2000);
+    const std::set<int> pictures = controls.visibleImages;
+    adapterWithMask(0x01);
+    port->failAt["open"] = 1;
+
+    ASSERT_TRUE(panel->readAgain());
+    ASSERT_TRUE(ui.runOne());
+    EXPECT_EQ(controls.enabledButtons, allButtons);
+    EXPECT_EQ(controls.visibleImages, pictures);
+    EXPECT_EQ(controls.notice, "Nothing was read: the port could not be opened.\nttyX: scripted failure of open");
+
+    port->failAt.clear();
+    port->adapter = nullptr; // silent
+    ASSERT_TRUE(panel->readAgain());
+    ASSERT_TRUE(ui.runOne());
+    EXPECT_TRUE(controls.enabledButtons.empty());
+    EXPECT_EQ(controls.visibleImages, pictures);
+    EXPECT_NE(controls.notice.find("Press F5"), std::string::npos) << controls.notice;
+    EXPECT_FALSE(panel->click(5));
+
+    adapterWithMask(0x00);
+    ASSERT_TRUE(panel->readAgain());
+    ASSERT_TRUE(ui.runOne());
+    EXPECT_EQ(controls.enabledButtons, allButtons);
+    EXPECT_EQ(controls.visibleImages, openImages);
+    EXPECT_EQ(controls.notice, "");
+    EXPECT_TRUE(masksWritten().empty());
+}
+
+// Old firmware says in the notice line why ten buttons are grey; a notice
+// about a click takes the line for a while, and the note comes back.
+TEST_F(PanelFixture, OldFirmwareSaysSoUnderThePanel)
+{
+    struct Case {
+        std::uint16_t firmware;
+        std::string note;
+    };
+    for (const Case& c : { Case { 0x0F00, std::string(OldFirmwareNote) }, Case { 0x1000, "" } }) {
+        SCOPED_TRACE(c.firmware);
+        RecordingControls fresh;
+        SwitchPanel p(*link, fresh, ui.poster());
+        p.start({ link::ResultCode::LinkOk, "ttyX", c.firmware, std::nullopt, {} });
+        EXPECT_EQ(fresh.notice, c.note);
+        p.start({ link::ResultCode::LinkOk, "ttyX", c.firmware, 0x00, {} });
+        EXPECT_EQ(fresh.notice, c.note);
+
+        adapterWithMask(0x00);
+        port->failAt["open"] = opens(*port) + 1;
+        ASSERT_TRUE(p.click(5));
+        ASSERT_TRUE(ui.runOne());
+        EXPECT_EQ(fresh.notice.rfind("Nothing was switched", 0), 0u) << fresh.notice;
+        port->failAt.clear();
+        ASSERT_TRUE(p.click(5));
+        ASSERT_TRUE(ui.runOne());
+        EXPECT_EQ(fresh.notice, c.note);
+    }
+}
+
+TEST(AdapterEntry, NamesThePortAndTheFirmwareInFourHexDigits)
+{
+    EXPECT_EQ(adapterEntry("COM5", 0x2000), "Adapter on COM5, firmware 0x2000");
+    EXPECT_EQ(adapterEntry("/dev/ttyUSB0", 0x0F0A), "Adapter on /dev/ttyUSB0, firmware 0x0F0A");
 }
 
 TEST(PanelCells, EveryButtonAndPictureBelongsToExactlyOneLine)

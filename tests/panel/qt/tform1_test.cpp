@@ -8,6 +8,7 @@
 #include "panel/qt/tform1.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QEvent>
 #include <QLabel>
 #include <QMessageBox>
@@ -63,6 +64,7 @@ struct SeenMessage {
     QString text;
     bool noIcon = false;
     bool okOnly = false;
+    QString nextStep;
     QString details;
 };
 
@@ -78,8 +80,12 @@ void closeMessageBoxWhenShown(SeenMessage& seen, CloseBy how)
         poll->stop();
         poll->deleteLater();
         QAbstractButton* ok = box->button(QMessageBox::Ok);
-        seen = { box->windowTitle(), box->text(), box->icon() == QMessageBox::NoIcon && ok && ok->icon().isNull(),
-                 box->standardButtons() == QMessageBox::Ok, box->detailedText() };
+        seen = { box->windowTitle(),
+                 box->text(),
+                 box->icon() == QMessageBox::NoIcon && ok && ok->icon().isNull(),
+                 box->standardButtons() == QMessageBox::Ok,
+                 box->informativeText(),
+                 box->detailedText() };
         switch (how) {
         case CloseBy::OkButton:
             ok->click();
@@ -234,7 +240,10 @@ private slots:
         QCOMPARE(seen.title, QStringLiteral("KORVAN SWITCHDESK"));
         QVERIFY(seen.noIcon);
         QVERIFY(seen.okOnly);
+        // The next step stands under the message; the system's words are a click away.
+        QVERIFY(!seen.nextStep.isEmpty());
         QVERIFY(!seen.details.isEmpty());
+        QVERIFY2(!seen.details.contains(seen.nextStep), qPrintable(seen.details));
         QVERIFY(!form.isVisible());
         QVERIFY(enabledButtons(form).isEmpty());
     }
@@ -330,6 +339,12 @@ private slots:
         QVERIFY(form.FormCreate());
         QCOMPARE(enabledButtons(form), (QSet<int> { 5, 6 }));
         QCOMPARE(shownImages(form), QSet<int> { 6 });
+        // The line under the panel says why ten buttons are grey.
+        QVERIFY(!form.notice()->isHidden());
+        QCOMPARE(form.notice()->text(), QString::fromUtf8(korvan::panel::OldFirmwareNote.data()));
+        QCOMPARE(form.size(), QSize(390, 298 + 40));
+        form.show();
+        saveScreenshot(form, "switchdesk-old-firmware.png");
         const std::size_t startupFrames = adapter.frames().size();
 
         clickAndWait(form, 5);
@@ -353,7 +368,42 @@ private slots:
         QCOMPARE(shownImages(form), before);
         QVERIFY(!form.notice()->isHidden());
         QVERIFY(form.notice()->text().contains(QString::fromStdString(adapter.slavePath())));
-        QVERIFY(form.notice()->text().contains(QStringLiteral("Start the desk again")));
+        QVERIFY(form.notice()->text().contains(QStringLiteral("Press F5")));
+    }
+
+    // F5 (and its entry in the context menu) reads the line state on one
+    // open, without identifying and without writing, and redraws what another
+    // program switched meanwhile; the menu also names the port in use.
+    void f5ReadsTheAdapterAgainAndWritesNothing()
+    {
+        SimulatedAdapter adapter({ .firmware = 0x2000, .mask = 0x00 });
+        TForm1 form(probeOf(adapter.slavePath()));
+        QVERIFY(form.FormCreate());
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QCOMPARE(form.adapterAction()->text(),
+                 QString::fromStdString("Adapter on " + adapter.slavePath() + ", firmware 0x2000"));
+        QVERIFY(form.adapterAction()->isVisible());
+        QVERIFY(!form.adapterAction()->isEnabled());
+        QVERIFY(form.actions().contains(form.readAgainAction()));
+        QCOMPARE(form.contextMenuPolicy(), Qt::ActionsContextMenu);
+
+        switchFromElsewhere(adapter, 0x05);
+        std::size_t seen = adapter.frames().size();
+        QTest::keyClick(&form, Qt::Key_F5);
+        QTRY_VERIFY_WITH_TIMEOUT(!form.busy(), 10000);
+
+        QCOMPARE(framesAfter(adapter, seen), (std::vector<Frame> { { 0x5D, 0 } }));
+        QCOMPARE(shownImages(form), (QSet<int> { 2, 3, 5, 8, 10, 12 }));
+        QCOMPARE(enabledButtons(form), allButtons);
+        QCOMPARE(adapter.mask(), std::uint8_t { 0x05 });
+
+        switchFromElsewhere(adapter, 0x3F);
+        seen = adapter.frames().size();
+        form.readAgainAction()->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(!form.busy(), 10000);
+        QCOMPARE(framesAfter(adapter, seen), (std::vector<Frame> { { 0x5D, 0 } }));
+        QCOMPARE(shownImages(form), (QSet<int> { 1, 3, 5, 7, 9, 11 }));
     }
 
     // With a slow adapter the cycle takes about half a second: meanwhile the

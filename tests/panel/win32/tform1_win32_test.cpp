@@ -174,6 +174,36 @@ TEST_F(StartedWindow, APortThatWillNotOpenIsNamedInALineUnderThePanel)
     EXPECT_EQ((Rect { place.left, place.top, place.right - place.left, place.bottom - place.top }), expected);
 }
 
+// The port in use is in the system menu, where a technician looks without
+// the panel's layout changing; so is the read, which F5 also starts.
+TEST_F(StartedWindow, TheSystemMenuNamesThePortAndF5ReadsAgain)
+{
+    const HMENU menu = GetSystemMenu(window(), FALSE);
+    ASSERT_NE(menu, nullptr);
+    std::vector<std::pair<std::string, UINT>> entries;
+    for (int at = 0; at < GetMenuItemCount(menu); ++at) {
+        char text[128] = {};
+        GetMenuStringA(menu, static_cast<UINT>(at), text, sizeof(text), MF_BYPOSITION);
+        entries.emplace_back(text, GetMenuState(menu, static_cast<UINT>(at), MF_BYPOSITION));
+    }
+    ASSERT_GE(entries.size(), 3u);
+    const auto& [adapter, adapterState] = entries[entries.size() - 2];
+    const auto& [read, readState] = entries.back();
+    EXPECT_EQ(adapter, "Adapter on COM250, firmware 0x2000");
+    EXPECT_NE(adapterState & MF_DISABLED, 0u);
+    EXPECT_EQ(read, "Read the adapter again\tF5");
+    EXPECT_EQ(readState & (MF_DISABLED | MF_GRAYED), 0u);
+
+    MSG f5 { window(), WM_KEYDOWN, VK_F5, 0x003F0001, 0, {} };
+    EXPECT_TRUE(form_->translateAccelerator(f5));
+    EXPECT_TRUE(form_->busy());
+    ASSERT_TRUE(runUntilCycleEnds());
+    const std::string notice = textOf(childrenInOrder(window()).at(24));
+    EXPECT_EQ(notice.rfind("Nothing was read: the port could not be opened.\r\nCOM250", 0), 0u) << notice;
+    MSG other { window(), WM_KEYDOWN, VK_F6, 0x00400001, 0, {} };
+    EXPECT_FALSE(form_->translateAccelerator(other));
+}
+
 // What a picture control paints, read back through WM_PRINTCLIENT into a
 // 32-bit top-down bitmap of its client size: rows of B, G, R, unused.
 std::vector<std::uint8_t> paintedBy(HWND picture, int width, int height)

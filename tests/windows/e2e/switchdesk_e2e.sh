@@ -2,8 +2,9 @@
 # switchdesk.exe under wine, used as a person would on a display (the Xvfb of
 # the caller, or one of its own): against the simulated adapter on COM5 it
 # checks the caption, the pictures by pixel at their places, what a click
-# sends to the adapter and shows afterwards, the one line offered by firmware
-# below 0x1000, a window that answers while a slow adapter takes its time and
+# sends to the adapter and shows afterwards, F5 reading what another program
+# switched without writing, the one line offered by firmware below 0x1000
+# and the line that says so, a window that answers while a slow adapter takes its time and
 # takes no click meanwhile, the line that says why a port would not open,
 # the three start-up messages, and exit status 0 on each path.
 #
@@ -169,6 +170,21 @@ check "kline is then drawn closed" pictures_are kline=closed pin9=open
 desk_window=$(xdotool search --name '^KORVAN v2\.0 SWITCHDESK$' 2>/dev/null | head -n 1)
 check "the X display shows the caption as the window's name" \
   eval '[ -n "$desk_window" ] && [ "$(xdotool getwindowname "$desk_window")" = "KORVAN v2.0 SWITCHDESK" ]'
+
+# F5: another program (korvanctl.exe) switches pin1 on; the desk shows it
+# only once F5 has read the line state, and F5 writes nothing.
+run_exe korvanctl --port COM5 on pin1
+check "another program switches pin1 on" status_is 0
+photograph firmware-2000-switched-elsewhere
+check "before F5 the desk still shows what it read last" pictures_are pin1=open kline=closed
+mark_log
+xdotool key --window "$desk_window" F5 2>/dev/null
+for _ in $(seq 50); do frames | grep -q '^5d 00' && break; sleep 0.1; done
+check "F5 sends one line state request and nothing else" eval '[ "$(frames)" = "5d 00" ]'
+photograph firmware-2000-after-f5
+check "after F5 every line shows the state the adapter reported" \
+  pictures_are pin1=closed pin9=open pin15=closed kline=closed ddl-tx=open ddl-clk=open
+
 xdotool key --window "$desk_window" alt+F4 2>/dev/null
 check "Alt+F4 closes the desk with exit status 0" desk_ends_with 0
 stop_desk
@@ -179,6 +195,9 @@ start_desk --port COM5
 check "the desk opens on old firmware" probe desk
 read_client
 check "the caption names the old model" eval '[ "$(probed caption)" = "KORVAN v1.0-v1.4 SWITCHDESK" ]'
+check "a line under the panel says why the other lines are not offered" \
+  eval '[ "$(probed notice)" = "This firmware switches pin 15 only; the other five lines need firmware 0x1000 or later." ]'
+check "the client area grows by that line, to 390 by 338" eval '[ "$client_w $client_h" = "390 338" ]'
 photograph firmware-0F00
 check "only pin15 is shown" \
   pictures_are pin15=open pin1=hidden pin9=hidden kline=hidden ddl-tx=hidden ddl-clk=hidden
@@ -259,10 +278,12 @@ check "and the line goes, the client area back to 390 by 298" \
   eval '[ -z "$(probed notice)" ] && [ "$client_w $client_h" = "390 298" ]'
 stop_desk
 
-# --- The three start-up messages: the box, its first line, OK, status 0
-message_case() { # message_case FIRST_LINE [switchdesk arguments]
-  local first=$1
-  shift
+# --- The three start-up messages: the box, its first line, the next step on
+# its second (a number joined to its word by a no-break space, which any one
+# character of the pattern matches), OK, status 0
+message_case() { # message_case FIRST_LINE SECOND_LINE_PATTERN [switchdesk arguments]
+  local first=$1 second=$2
+  shift 2
   start_desk "$@"
   if ! probe message; then
     check "\"$first\" is shown" false
@@ -271,6 +292,8 @@ message_case() { # message_case FIRST_LINE [switchdesk arguments]
   fi
   check "\"$first\" is shown in a box titled KORVAN SWITCHDESK" \
     eval '[ "$(probed caption)" = "KORVAN SWITCHDESK" ] && [ "$(probed text | head -n 1)" = "$first" ]'
+  check "under \"$first\" stands the next step" eval '[[ "$(probed text | sed -n 2p)" == $second ]]'
+  check "no full stop is doubled in the box" eval '! probed text | grep -qE "\.[ ]?[.(]"'
   read -r ok_x ok_y <<<"$(probed ok)"
   xdotool mousemove "$ok_x" "$ok_y" click 1 2>/dev/null
   check "after \"$first\", OK ends the desk with exit status 0" desk_ends_with 0
@@ -278,9 +301,9 @@ message_case() { # message_case FIRST_LINE [switchdesk arguments]
 }
 
 start_sim --speeds none
-message_case "KORVAN NOT FOUND ON COM5!" --port COM5
+message_case "KORVAN NOT FOUND ON COM5!" "COM5?does not answer as an adapter: *" --port COM5
 stop_sim
-message_case "COM PORT OPEN ERROR!" --port COM5
-message_case "KORVAN NOT FOUND!"
+message_case "COM PORT OPEN ERROR!" "COM5?does not exist on this computer, or its adapter is unplugged: *" --port COM5
+message_case "KORVAN NOT FOUND!" "Plug the adapter in, then look for it in Device Manager under Ports (COM & LPT)*"
 
 finish

@@ -1,0 +1,7 @@
+#include "core/next_step.h"
+
+namespace korvan::core {
+
+WordsFor thisSystemsWords() { return WordsFor::OtherSystems; }
+
+} // namespace korvan::core
