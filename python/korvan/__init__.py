@@ -113,16 +113,33 @@ def line_bits(lines: Lines) -> int:
     for line in lines:
         if isinstance(line, bool) or not isinstance(line, (str, int)):
             raise InvalidArgument(1, f"not a line name: {line!r}")
-        bit = lib().korvan_line_bit(encoded(str(line)))
-        if not bit:
-            raise InvalidArgument(1, f"unknown line {line!r}; lines: {', '.join(_lines())}")
+        word = str(line)
+        bit = _bits_by_word.get(word)
+        if bit is None:
+            bit = lib().korvan_line_bit(encoded(word))
+            if not bit:
+                raise InvalidArgument(1, f"unknown line {line!r}; lines: {', '.join(_lines())}")
+            _bits_by_word[word] = bit
         bits |= bit
     return bits
+
+
+# The library's answers for the words met so far; a bench names few lines often.
+_bits_by_word: Dict[str, int] = {}
 
 
 def lines_offered(firmware: int) -> int:
     """The line bits a firmware word switches."""
     return int(lib().korvan_lines_offered(_checked_int(firmware, 0xFFFF, "firmware word")))
+
+
+def _milliseconds(seconds: object) -> int:
+    if isinstance(seconds, bool) or not isinstance(seconds, (int, float)) or not math.isfinite(seconds):
+        raise InvalidArgument(1, f"not a number of seconds: {seconds!r}")
+    milliseconds = round(seconds * 1000)
+    if not 0 <= milliseconds <= _MAX_PATIENCE_MS:
+        raise InvalidArgument(1, f"patience outside 0 to {_MAX_PATIENCE_MS // 1000} seconds: {seconds!r}")
+    return milliseconds
 
 
 def _checked_int(value: object, largest: int, what: str) -> int:
@@ -197,10 +214,12 @@ class Adapter:
     """One adapter, identified when opened. Use with `with`, or call close();
     an Adapter dropped unclosed frees its handle when collected."""
 
-    def __init__(self, handle: Any) -> None:
+    def __init__(self, handle: Any, patience: Optional[float] = None) -> None:
         self._handle = handle
         self._finalizer = weakref.finalize(self, lib().korvan_close, handle)
         try:
+            if patience is not None:
+                self.set_patience(patience)
             _check(handle, lib().korvan_identify(handle, None, None))
         except BaseException:
             self.close()
@@ -242,12 +261,7 @@ class Adapter:
 
     def set_patience(self, seconds: float) -> None:
         """How long a port another program holds, or the adapter's turn, is waited for."""
-        if isinstance(seconds, bool) or not isinstance(seconds, (int, float)) or not math.isfinite(seconds):
-            raise InvalidArgument(1, f"not a number of seconds: {seconds!r}")
-        milliseconds = round(seconds * 1000)
-        if not 0 <= milliseconds <= _MAX_PATIENCE_MS:
-            raise InvalidArgument(1, f"patience outside 0 to {_MAX_PATIENCE_MS // 1000} seconds: {seconds!r}")
-        _check(self._live(), lib().korvan_set_patience(self._live(), milliseconds))
+        _check(self._live(), lib().korvan_set_patience(self._live(), _milliseconds(seconds)))
 
     def reserve(self) -> None:
         """Keeps the adapter's turn for this process until release() or close()."""
@@ -302,20 +316,26 @@ class Adapter:
 
 
 def open(  # noqa: A001 - the module's verb
-    adapter: Optional[str] = None, *, port: Union[str, "os.PathLike[str]", None] = None
+    adapter: Optional[str] = None,
+    *,
+    port: Union[str, "os.PathLike[str]", None] = None,
+    patience: Optional[float] = None,
 ) -> Adapter:
     """Identifies the adapter and returns it.
 
     adapter: a selector, "serial:NUMBER", "usb:PLACE" or a port among the
     adapters discovery finds; None for the first one found. port: instead,
     one port (a str or any os.PathLike) to try whether or not the system
-    lists it (the simulated adapter). Raises NotFound, Ambiguous, PortError
-    or NoAnswer.
+    lists it (the simulated adapter). patience: seconds to wait for a busy
+    port or another process's turn, from identification on (set_patience).
+    Raises NotFound, Ambiguous, PortError or NoAnswer.
     """
     if adapter is not None and port is not None:
         raise InvalidArgument(1, "give an adapter selector or a port, not both")
     if adapter is not None and not isinstance(adapter, str):
         raise InvalidArgument(1, f"not an adapter selector: {adapter!r}")
+    if patience is not None:
+        _milliseconds(patience)
     native = lib()
     if port is not None:
         try:
@@ -327,5 +347,5 @@ def open(  # noqa: A001 - the module's verb
         handle = native.korvan_open(encoded(adapter) if adapter is not None else None)
     if not handle:
         raise OutOfMemory(7, "no handle")
-    return Adapter(handle)
+    return Adapter(handle, patience)
 

@@ -110,6 +110,8 @@ def _load() -> ctypes.CDLL:
 def lib() -> ctypes.CDLL:
     """The library, loaded on the first call."""
     global _loaded
+    if _loaded is not None:
+        return _loaded
     with _lock:
         if _loaded is None:
             _loaded = _load()

@@ -117,7 +117,7 @@ class _Session:
         selector = self.config.getoption("korvan_adapter")
         port = self.config.getoption("korvan_port")
         try:
-            return api.open(selector or None, port=port or None)
+            return api.open(selector or None, port=port or None, patience=self.config.getoption("korvan_patience"))
         except (api.NotFound, api.LibraryNotFound, api.PortError) as error:
             missing = not isinstance(error, api.PortError) or error.errno == errno.ENOENT
             if missing and self.config.getoption("korvan_skip_missing"):
@@ -127,7 +127,6 @@ class _Session:
     def adapter(self) -> api.Adapter:
         if self.own is None:
             self.own = self._open()
-            self.own.set_patience(self.config.getoption("korvan_patience"))
         return self.own
 
     def given_adapter(self) -> api.Adapter:

@@ -131,12 +131,28 @@ const char* threadText(std::string& buffer, const std::string& text)
     return buffer.c_str();
 }
 
+korvan_error notOurTurn(korvan_handle* handle, const std::string& port)
+{
+    return fail(handle, KORVAN_ERROR_PORT,
+                "the adapter on " + port + " is reserved by another program; still after waiting "
+                    + std::to_string(handle->patience.count()) + " ms",
+                EBUSY);
+}
+
 korvan_error identify(korvan_handle* handle, std::uint8_t* mask)
 {
     handle->port.reset();
     const auto registry = handle->fixedPort ? nullptr : discovery::makeSystemDeviceRegistry();
+    // A port known before the probe is probed in the adapter's turn, so that
+    // no probe comes between the calls of another process's reservation.
+    lib::CallTurn turn;
+    const auto takeTurn = [&](const std::string& port) {
+        return lib::takeCallTurn(identityOf(port, registry.get()), handle->patience, turn);
+    };
     core::Identification identified;
     if (handle->fixedPort) {
+        if (!takeTurn(*handle->fixedPort))
+            return notOurTurn(handle, *handle->fixedPort);
         identified = core::identifyOnPort(*handle->fixedPort, handle->link);
     } else if (handle->selectorGiven) {
         const auto selector = discovery::parseAdapterSelector(handle->selectorText);
@@ -146,12 +162,15 @@ korvan_error identify(korvan_handle* handle, std::uint8_t* mask)
         const core::AdapterChoice choice = core::chooseAdapter(*registry, *selector);
         if (!choice.port)
             return fail(handle, choice.matches ? KORVAN_ERROR_AMBIGUOUS : KORVAN_ERROR_NOT_FOUND, choice.problem);
+        if (!takeTurn(*choice.port))
+            return notOurTurn(handle, *choice.port);
         identified = core::identifyOnPort(*choice.port, handle->link);
     } else {
         identified = core::identifyBySearch(*registry, handle->link);
     }
     if (const korvan_error error = errorOf(identified); error != KORVAN_OK)
-        return fail(handle, error, core::failureReason(identified));
+        return fail(handle, error, core::failureReason(identified),
+                    error == KORVAN_ERROR_PORT ? errorNumberOf(identified.failure.error) : 0);
     handle->identity = identityOf(identified.port, registry.get());
     handle->port = identified.port;
     handle->firmware = identified.firmware;
@@ -193,14 +212,6 @@ korvan_error guarded(korvan_handle* handle, Body body)
     }
 }
 
-korvan_error notOurTurn(korvan_handle* handle)
-{
-    return fail(handle, KORVAN_ERROR_PORT,
-                "the adapter on " + *handle->port + " is reserved by another program; still after waiting "
-                    + std::to_string(handle->patience.count()) + " ms",
-                EBUSY);
-}
-
 // As guarded, identifying the adapter first when the handle has not yet,
 // and running body in the adapter's turn.
 template <typename Body>
@@ -213,7 +224,7 @@ korvan_error onHandle(korvan_handle* handle, Body body)
         }
         lib::CallTurn turn;
         if (!lib::takeCallTurn(handle->identity, handle->patience, turn))
-            return notOurTurn(handle);
+            return notOurTurn(handle, *handle->port);
         return body();
     });
 }
@@ -381,7 +392,7 @@ korvan_error korvan_reserve(korvan_handle* handle)
         if (handle->reservations > 0 && handle->reservedIdentity != handle->identity)
             return fail(handle, KORVAN_ERROR_INVALID_ARGUMENT, "the handle reserves another adapter; release it first");
         if (!lib::reserveAdapter(handle->identity, handle->patience))
-            return notOurTurn(handle);
+            return notOurTurn(handle, *handle->port);
         handle->reservedIdentity = handle->identity;
         ++handle->reservations;
         return KORVAN_OK;
