@@ -33,7 +33,7 @@ TESTS = {
 
 
 def main() -> int:
-    library, sim, package_dir = sys.argv[1:4]
+    library, sim, package_dir = (os.path.abspath(argument) for argument in sys.argv[1:4])
     rounds = int(sys.argv[4]) if len(sys.argv) > 4 else 7
     count = int(sys.argv[5]) if len(sys.argv) > 5 else 300
     environment = {**os.environ, "KORVAN_LIBRARY": library, "PYTHONPATH": package_dir, "PYTHONDONTWRITEBYTECODE": "1"}
@@ -54,7 +54,9 @@ def main() -> int:
                 command = [sys.executable, "-m", "pytest", "-q", "-p", "no:cacheprovider", "-p", "no:xdist"]
                 command += ["-p", "korvan.pytest_plugin", "--korvan-port", str(link), f"test_{name}.py"]
                 start = time.perf_counter()
-                subprocess.run(command, cwd=work, env=environment, check=True, stdout=subprocess.DEVNULL)
+                done = subprocess.run(command, cwd=work, env=environment, capture_output=True, text=True)
+                if done.returncode:
+                    raise SystemExit(f"pytest failed on test_{name}.py:\n{done.stdout}{done.stderr}")
                 return time.perf_counter() - start
 
             times: dict = {name: [] for name in TESTS}

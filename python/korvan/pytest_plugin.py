@@ -174,6 +174,9 @@ def korvan_adapter(request: pytest.FixtureRequest) -> Iterator[api.Adapter]:
     own = session.adapter()
     given = session.given_adapter()
     with own.reserved():
+        if not marked and session.first_mask is not None:
+            yield given  # nothing to set or put back: no exchange but the test's own
+            return
         before = own.read()
         if session.first_mask is None:
             session.first_mask = before

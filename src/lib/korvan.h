@@ -12,6 +12,10 @@
  * opens its port, makes its exchanges and closes it again, so other software
  * may take the port between two calls. A port that another program holds for
  * a moment is tried again for the handle's patience (korvan_set_patience).
+ * A port counts as held only when its holder locked it (flock, or the
+ * terminal's exclusive flag; on Windows every open is exclusive): a program
+ * that opens it without a lock, as pyserial does unless given
+ * exclusive=True, is not seen, and a switch may come amid its traffic.
  *
  * Threads: distinct handles may be used from different threads at the same
  * time. The calls on one handle are serialised by the handle itself. A text
