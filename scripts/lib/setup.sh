@@ -16,7 +16,7 @@ test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   scdoc dpkg-dev file lintian appstream desktop-file-utils
   clang-format-14
-  python3-pytest
+  python3-pytest python3-labgrid
   chromium chromium-driver python3-selenium
   # the OpenAPI schemas (Debian's package of them, named by its prefix) and a
   # validator, which check korvan-serve's document
