@@ -20,7 +20,7 @@ A served line is switched under a lease: the driver takes it when activated
 (holder: the labgrid place from LG_PLACE, else user@host), renews it on a
 thread every third of its length while active, and gives it back when
 deactivated. While somebody else holds the bench, activation, and a switch
-after a lapse of our lease, raise BenchLeased naming the holder.
+after the driver's lease lapsed, raise BenchLeased naming the holder.
 
 The token is read from its file when the driver is activated and travels only
 in the Authorization header, never in a URL or a message; the resource
