@@ -58,8 +58,13 @@ class Service:
         self.token_file = folder / "token"
         self.token_file.write_text(TOKEN + "\n")
         self.log = open(folder / "korvan-serve.log", "w")  # a pipe nobody reads would stop it once full
+        self.port = port
+        self.start("127.0.0.1:0")
+        self.adapter = self.request("GET", "/api/v1/adapters")[1][0]["id"]
+
+    def start(self, listen: str) -> None:
         self.process = subprocess.Popen(
-            [SERVE, "--listen", "127.0.0.1:0", "--token-file", str(self.token_file), "--adapter", port],
+            [SERVE, "--listen", listen, "--token-file", str(self.token_file), "--adapter", self.port],
             stdout=subprocess.PIPE,
             stderr=self.log,
             text=True,
@@ -69,7 +74,12 @@ class Service:
             self.stop()
             raise RuntimeError(f"korvan-serve did not start: {line!r}")
         self.url = line.split("listening on ")[1].strip().rstrip("/")
-        self.adapter = self.request("GET", "/api/v1/adapters")[1][0]["id"]
+
+    def restart(self) -> None:
+        """A new korvan-serve on the same address, which knows no lease of the old one."""
+        self.process.terminate()
+        self.process.wait(timeout=10)
+        self.start(self.url.split("://", 1)[1])
 
     def request(self, method: str, path: str, body=None, lease=None):
         """(status, JSON body) of one request, as another client with the token."""

@@ -104,9 +104,11 @@ def test_a_served_line_switches_under_a_lease_renewed_while_active_then_given_ba
     assert adapter.read() == 0x04
 
 
-def test_activation_while_another_holds_the_bench_is_refused_naming_the_holder(service, environment, adapter):
-    lease = {"holder": "nightly", "seconds": 600}
-    status, taken = service.request("POST", f"/api/v1/adapters/{service.adapter}/lease", lease)
+def test_while_another_holds_the_bench_activation_and_switches_are_refused_naming_the_holder(
+    service, environment, adapter
+):
+    lease_path = f"/api/v1/adapters/{service.adapter}/lease"
+    status, taken = service.request("POST", lease_path, {"holder": "nightly", "seconds": 600})
     assert status == 200
     target = served_environment(environment, service).get_target("main")
 
@@ -115,8 +117,16 @@ def test_activation_while_another_holds_the_bench_is_refused_naming_the_holder(s
     assert refused.value.holder == "nightly"
     assert adapter.read() == 0x00
 
-    service.request("DELETE", f"/api/v1/adapters/{service.adapter}/lease", lease=taken["lease"])
-    target.get_driver(DigitalOutputProtocol).set(True)
+    service.request("DELETE", lease_path, lease=taken["lease"])
+    output = target.get_driver(DigitalOutputProtocol)
+    output.set(True)
+    assert adapter.read() == 0x04
+
+    # The driver's lease is lost with the service, and another run takes the bench.
+    service.restart()
+    assert service.request("POST", lease_path, {"holder": "weekly", "seconds": 600})[0] == 200
+    with pytest.raises(BenchLeased, match="weekly"):
+        output.set(False)
     assert adapter.read() == 0x04
 
 
