@@ -43,13 +43,16 @@ import urllib.parse
 import urllib.request
 from typing import Any, Optional, Tuple
 
-import attr
-from labgrid.driver.common import Driver
-from labgrid.driver.exception import ExecutionError
-from labgrid.factory import target_factory
-from labgrid.protocol import DigitalOutputProtocol
-from labgrid.resource.common import Resource
-from labgrid.step import step
+try:
+    import attr
+    from labgrid.driver.common import Driver
+    from labgrid.driver.exception import ExecutionError
+    from labgrid.factory import target_factory
+    from labgrid.protocol import DigitalOutputProtocol
+    from labgrid.resource.common import Resource
+    from labgrid.step import step
+except ImportError as missing:  # labgrid is a suggestion of the package, not a dependency
+    raise ImportError(f"korvan.labgrid needs labgrid (apt-get install python3-labgrid): {missing}") from missing
 
 import korvan
 
@@ -208,9 +211,11 @@ class _Service:
 
     def _refusal(self, error: urllib.error.HTTPError) -> ExecutionError:
         try:
-            refused = json.loads(error.read()).get("error", {})
+            refused = json.loads(error.read()).get("error")
         except (ValueError, AttributeError, OSError):
-            refused = {}
+            refused = None
+        if not isinstance(refused, dict):
+            refused = {}  # not the service's error: the HTTP status says what there is
         kind = refused.get("kind") or f"HTTP {error.code}"
         message = refused.get("message") or error.reason
         if kind == "leased":
