@@ -16,7 +16,7 @@ test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   scdoc dpkg-dev file lintian appstream desktop-file-utils
   clang-format-14
-  python3-pytest python3-pytest-xdist
+  python3-pytest python3-pytest-xdist python3-labgrid
   # the wheels (built without isolation, from Debian's build tools), the venv
   # they are installed into, and the Python package's checkers
   python3-build python3-setuptools python3-wheel python3-venv python3-mypy python3-pyflakes
