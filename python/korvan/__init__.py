@@ -10,17 +10,41 @@ other software may use the port in between; the object holds no port. Each
 switching call writes a mask built from the state the adapter has just
 reported and returns the state the adapter reports afterwards. Lines are
 named as korvanctl names them (any letter case, K-LINE and K-LINE-TX for
-kline, or a bit number). Failures raise KorvanError subclasses that carry the
-library's error kind and the system's words.
+kline, or a bit number); the names and bits come from the library's own
+table. Failures raise korvan.Error subclasses that carry the library's error
+kind and the system's words.
+
+Programs that use one adapter from several processes take turns: each call
+waits for a turn another process holds, within the adapter's patience, and
+`with adapter.reserved():` keeps the turn for a sequence of calls.
 """
 
 from __future__ import annotations
 
 import ctypes
+import math
+import os
+import weakref
+from contextlib import contextmanager
 from dataclasses import dataclass
-from typing import Dict, Iterable, List, Optional, Type
+from typing import Any, Dict, Iterable, Iterator, List, Optional, Union
 
+from korvan._errors import (
+    ERRORS,
+    Ambiguous,
+    Error,
+    InvalidArgument,
+    KorvanError,
+    LibraryNotFound,
+    NoAnswer,
+    NotFound,
+    NotSwitchable,
+    OutOfMemory,
+    PortError,
+)
 from korvan._native import LIST, encoded, lib, text
+
+__version__ = "0.1.0"
 
 __all__ = [
     "ALL_LINES",
@@ -28,109 +52,100 @@ __all__ = [
     "Adapter",
     "AdapterInfo",
     "Ambiguous",
+    "Error",
     "InvalidArgument",
     "KorvanError",
+    "LibraryNotFound",
     "NoAnswer",
     "NotFound",
     "NotSwitchable",
+    "OutOfMemory",
     "PortError",
     "Status",
+    "__version__",
     "adapters",
     "line_bits",
+    "lines_offered",
     "open",
     "version",
 ]
 
-#: Each line's bit in a line mask, in the order the desk shows them.
-LINES: Dict[str, int] = {
-    "pin15": 0x01,
-    "kline": 0x02,
-    "pin1": 0x08,
-    "pin9": 0x04,
-    "ddl-tx": 0x10,
-    "ddl-clk": 0x20,
-}
+#: The six lines' bits together; bits 0x40 and 0x80 are the adapter's own.
 ALL_LINES = 0x3F
-_ALIASES = {"k-line": "kline", "k-line-tx": "kline", "kline-tx": "kline"}
+_MAX_PATIENCE_MS = 0xFFFFFFFF
+
+Lines = Union[str, Iterable[Union[str, int]]]
 
 
-class KorvanError(Exception):
-    """A call the library refused or could not complete.
-
-    kind: the library's name for the error ("port", "no-answer", ...);
-    code: its number; text: why, in the system's words where it gave some.
-    """
-
-    kind = "unknown"
-
-    def __init__(self, code: int, text: str) -> None:
-        self.code = code
-        self.kind = text_of_kind(code)
-        self.text = text
-        super().__init__(f"{self.kind}: {text}" if text else self.kind)
+def __getattr__(name: str) -> Any:
+    # LINES comes from the library's table, which is loaded on first use.
+    if name == "LINES":
+        return _lines()
+    raise AttributeError(f"module 'korvan' has no attribute {name!r}")
 
 
-class InvalidArgument(KorvanError, ValueError):
-    """A line name, mask or selector that names nothing; nothing was sent."""
+_line_table: Optional[Dict[str, int]] = None
 
 
-class NotFound(KorvanError):
-    """No adapter, or none that the selector matches."""
-
-
-class Ambiguous(KorvanError):
-    """The selector matches several adapters; none was opened."""
-
-
-class PortError(KorvanError):
-    """The port could not be opened; text gives the system's reason."""
-
-
-class NoAnswer(KorvanError):
-    """The adapter did not answer, or gave no valid line state."""
-
-
-class NotSwitchable(KorvanError):
-    """The firmware does not switch a line asked for; nothing was written."""
-
-
-class OutOfMemory(KorvanError, MemoryError):
-    pass
-
-
-_ERRORS: Dict[int, Type[KorvanError]] = {
-    1: InvalidArgument,
-    2: NotFound,
-    3: Ambiguous,
-    4: PortError,
-    5: NoAnswer,
-    6: NotSwitchable,
-    7: OutOfMemory,
-}
-
-
-def text_of_kind(code: int) -> str:
-    return text(lib.korvan_error_name(code))
+def _lines() -> Dict[str, int]:
+    """Each line's bit in a line mask, in the order the desk shows them."""
+    global _line_table
+    if _line_table is None:
+        table: Dict[str, int] = {}
+        index = 0
+        while (name := lib().korvan_line_name(index)) is not None:
+            table[text(name)] = lib().korvan_line_bit(name)
+            index += 1
+        _line_table = table
+    return dict(_line_table)
 
 
 def version() -> str:
     """The version of the C library in use."""
-    return text(lib.korvan_version())
+    return text(lib().korvan_version())
 
 
-def line_bits(lines: Iterable[str]) -> int:
-    """The mask bits of lines named as korvanctl takes them."""
+def line_bits(lines: Lines) -> int:
+    """The mask bits of lines named as korvanctl takes them; a string is one line."""
+    if isinstance(lines, (str, bytes)) or not isinstance(lines, Iterable):
+        lines = [lines]  # type: ignore[list-item]
     bits = 0
     for line in lines:
-        word = str(line).lower()
-        word = _ALIASES.get(word, word)
-        if word in LINES:
-            bits |= LINES[word]
-        elif len(word) == 1 and word.isdigit() and (1 << int(word)) in LINES.values():
-            bits |= 1 << int(word)
-        else:
-            raise InvalidArgument(1, f"unknown line {line!r}; lines: {', '.join(LINES)}")
+        if isinstance(line, bool) or not isinstance(line, (str, int)):
+            raise InvalidArgument(1, f"not a line name: {line!r}")
+        word = str(line)
+        bit = _bits_by_word.get(word)
+        if bit is None:
+            bit = lib().korvan_line_bit(encoded(word))
+            if not bit:
+                raise InvalidArgument(1, f"unknown line {line!r}; lines: {', '.join(_lines())}")
+            _bits_by_word[word] = bit
+        bits |= bit
     return bits
+
+
+# The library's answers for the words met so far; a bench names few lines often.
+_bits_by_word: Dict[str, int] = {}
+
+
+def lines_offered(firmware: int) -> int:
+    """The line bits a firmware word switches."""
+    return int(lib().korvan_lines_offered(_checked_int(firmware, 0xFFFF, "firmware word")))
+
+
+def _milliseconds(seconds: object) -> int:
+    if isinstance(seconds, bool) or not isinstance(seconds, (int, float)) or not math.isfinite(seconds):
+        raise InvalidArgument(1, f"not a number of seconds: {seconds!r}")
+    milliseconds = round(seconds * 1000)
+    if not 0 <= milliseconds <= _MAX_PATIENCE_MS:
+        raise InvalidArgument(1, f"patience outside 0 to {_MAX_PATIENCE_MS // 1000} seconds: {seconds!r}")
+    return milliseconds
+
+
+def _checked_int(value: object, largest: int, what: str) -> int:
+    if isinstance(value, bool) or not isinstance(value, int) or not 0 <= value <= largest:
+        raise InvalidArgument(1, f"not a {what} from 0x00 to 0x{largest:02X}: {value!r}")
+    return value
 
 
 @dataclass(frozen=True)
@@ -145,54 +160,84 @@ class AdapterInfo:
 
 @dataclass(frozen=True)
 class Status:
-    """What the adapter reported."""
+    """What the adapter reported, and what its firmware offers."""
 
     port: str
     firmware: int
     mask: int
+    offered: int  # the line bits this firmware switches
+
+    @property
+    def generation(self) -> int:
+        """The model generation: the firmware word's top four bits."""
+        return self.firmware >> 12
 
     @property
     def lines(self) -> Dict[str, bool]:
-        return {name: bool(self.mask & bit) for name, bit in LINES.items()}
+        return {name: bool(self.mask & bit) for name, bit in _lines().items()}
+
+    def __repr__(self) -> str:
+        return (
+            f"Status(port={self.port!r}, firmware=0x{self.firmware:04X}, generation={self.generation}, "
+            f"mask=0x{self.mask:02X}, offered=0x{self.offered:02X})"
+        )
 
 
 def adapters() -> List[AdapterInfo]:
     """The adapters discovery finds, in the order it would probe them."""
+    native = lib()
     found = LIST()
-    _check(None, lib.korvan_list_adapters(ctypes.byref(found)))
+    _check(None, native.korvan_list_adapters(ctypes.byref(found)))
     try:
         return [
             AdapterInfo(
-                text(lib.korvan_list_variant(found, i)),
-                text(lib.korvan_list_port(found, i)),
-                text(lib.korvan_list_serial(found, i)),
-                text(lib.korvan_list_location(found, i)),
+                text(native.korvan_list_variant(found, i)),
+                text(native.korvan_list_port(found, i)),
+                text(native.korvan_list_serial(found, i)),
+                text(native.korvan_list_location(found, i)),
             )
-            for i in range(lib.korvan_list_count(found))
+            for i in range(native.korvan_list_count(found))
         ]
     finally:
-        lib.korvan_list_free(found)
+        native.korvan_list_free(found)
 
 
-def _check(handle, code: int) -> None:
+def _check(handle: Any, code: int) -> None:
     if code:
-        reason = text(lib.korvan_error_text(handle)) if handle else ""
-        raise _ERRORS.get(code, KorvanError)(code, reason)
+        native = lib()
+        reason = text(native.korvan_error_text(handle)) if handle else ""
+        number = native.korvan_error_number(handle) if handle else 0
+        raise ERRORS.get(code, Error)(code, reason, number)
 
 
 class Adapter:
-    """One adapter, identified when opened. Use with `with`, or call close()."""
+    """One adapter, identified when opened. Use with `with`, or call close();
+    an Adapter dropped unclosed frees its handle when collected."""
 
-    def __init__(self, handle) -> None:
+    def __init__(self, handle: Any, patience: Optional[float] = None) -> None:
         self._handle = handle
-        firmware = ctypes.c_uint16()
+        self._finalizer = weakref.finalize(self, lib().korvan_close, handle)
         try:
-            _check(handle, lib.korvan_identify(handle, ctypes.byref(firmware), None))
+            if patience is not None:
+                self.set_patience(patience)
+            _check(handle, lib().korvan_identify(handle, None, None))
         except BaseException:
             self.close()
             raise
-        self.firmware: int = firmware.value
-        self.port: str = text(lib.korvan_port(handle))
+
+    @property
+    def firmware(self) -> int:
+        """The firmware word, as the library last found it (0 once it lost the adapter)."""
+        return int(lib().korvan_firmware(self._live()))
+
+    @property
+    def port(self) -> str:
+        """The port, as the library last found it ("" once it lost the adapter)."""
+        return text(lib().korvan_port(self._live()))
+
+    @property
+    def closed(self) -> bool:
+        return not self._finalizer.alive
 
     def __enter__(self) -> "Adapter":
         return self
@@ -201,70 +246,107 @@ class Adapter:
         self.close()
 
     def __repr__(self) -> str:
-        return f"<korvan.Adapter port={self.port!r} firmware=0x{self.firmware:04x}>"
+        if self.closed:
+            return "<korvan.Adapter closed>"
+        return f"<korvan.Adapter port={self.port!r} firmware=0x{self.firmware:04X}>"
 
     def close(self) -> None:
-        """Frees the handle; no port is held, so nothing else is undone."""
-        if self._handle:
-            lib.korvan_close(self._handle)
-            self._handle = None
+        """Frees the handle and its reservations; no port is held, so nothing else is undone."""
+        self._finalizer()
 
-    def _live(self):
-        if not self._handle:
+    def _live(self) -> Any:
+        if not self._finalizer.alive:
             raise ValueError("the adapter was closed")
         return self._handle
 
     def set_patience(self, seconds: float) -> None:
-        """How long a port another program holds is tried again."""
-        _check(self._live(), lib.korvan_set_patience(self._live(), max(0, round(seconds * 1000))))
+        """How long a port another program holds, or the adapter's turn, is waited for."""
+        _check(self._live(), lib().korvan_set_patience(self._live(), _milliseconds(seconds)))
+
+    def reserve(self) -> None:
+        """Keeps the adapter's turn for this process until release() or close()."""
+        _check(self._live(), lib().korvan_reserve(self._live()))
+
+    def release(self) -> None:
+        _check(self._live(), lib().korvan_release(self._live()))
+
+    @contextmanager
+    def reserved(self) -> Iterator["Adapter"]:
+        """The adapter's turn for the calls in the block: other processes' calls wait."""
+        self.reserve()
+        try:
+            yield self
+        finally:
+            if not self.closed:
+                self.release()
 
     def read(self) -> int:
         """The line mask the adapter reports now."""
         mask = ctypes.c_uint8()
-        _check(self._live(), lib.korvan_read_state(self._live(), ctypes.byref(mask)))
+        _check(self._live(), lib().korvan_read_state(self._live(), ctypes.byref(mask)))
         return mask.value
 
     def status(self) -> Status:
-        return Status(self.port, self.firmware, self.read())
+        mask = self.read()
+        firmware = self.firmware
+        return Status(self.port, firmware, mask, int(lib().korvan_lines_offered(firmware)))
 
     def switch(self, set_bits: int = 0, clear_bits: int = 0) -> int:
         """Sets and clears bits in one write; returns the mask reported after it."""
+        set_bits = _checked_int(set_bits, ALL_LINES, "line mask")
+        clear_bits = _checked_int(clear_bits, ALL_LINES, "line mask")
         after = ctypes.c_uint8()
-        _check(self._live(), lib.korvan_switch(self._live(), set_bits, clear_bits, ctypes.byref(after)))
+        _check(self._live(), lib().korvan_switch(self._live(), set_bits, clear_bits, ctypes.byref(after)))
         return after.value
 
-    def on(self, *lines: str) -> int:
+    def on(self, *lines: Union[str, int]) -> int:
         """Connects the lines named, in one write; returns the mask reported after it."""
         return self.switch(set_bits=line_bits(lines))
 
-    def off(self, *lines: str) -> int:
+    def off(self, *lines: Union[str, int]) -> int:
         """Opens the lines named, in one write; returns the mask reported after it."""
         return self.switch(clear_bits=line_bits(lines))
 
     def set(self, mask: int) -> int:
         """Writes the six lines' whole mask, 0x00-0x3F (bits 6 and 7 go back as the
         adapter reported them); returns the mask reported after it."""
-        if not isinstance(mask, int) or not 0 <= mask <= 0xFF:
-            raise InvalidArgument(1, f"not a mask from 0x00 to 0xFF: {mask!r}")
+        mask = _checked_int(mask, 0xFF, "mask")
         after = ctypes.c_uint8()
-        _check(self._live(), lib.korvan_set_mask(self._live(), mask, ctypes.byref(after)))
+        _check(self._live(), lib().korvan_set_mask(self._live(), mask, ctypes.byref(after)))
         return after.value
 
 
-def open(adapter: Optional[str] = None, *, port: Optional[str] = None) -> Adapter:  # noqa: A001 - the module's verb
+def open(  # noqa: A001 - the module's verb
+    adapter: Optional[str] = None,
+    *,
+    port: Union[str, "os.PathLike[str]", None] = None,
+    patience: Optional[float] = None,
+) -> Adapter:
     """Identifies the adapter and returns it.
 
     adapter: a selector, "serial:NUMBER", "usb:PLACE" or a port among the
     adapters discovery finds; None for the first one found. port: instead,
-    one port to try whether or not the system lists it (the simulated
-    adapter). Raises NotFound, Ambiguous, PortError or NoAnswer.
+    one port (a str or any os.PathLike) to try whether or not the system
+    lists it (the simulated adapter). patience: seconds to wait for a busy
+    port or another process's turn, from identification on (set_patience).
+    Raises NotFound, Ambiguous, PortError or NoAnswer.
     """
     if adapter is not None and port is not None:
         raise InvalidArgument(1, "give an adapter selector or a port, not both")
+    if adapter is not None and not isinstance(adapter, str):
+        raise InvalidArgument(1, f"not an adapter selector: {adapter!r}")
+    if patience is not None:
+        _milliseconds(patience)
+    native = lib()
     if port is not None:
-        handle = lib.korvan_open_port(encoded(port))
+        try:
+            path = os.fspath(port)
+        except TypeError:
+            raise InvalidArgument(1, f"not a port: {port!r}") from None
+        handle = native.korvan_open_port(path if isinstance(path, bytes) else encoded(path))
     else:
-        handle = lib.korvan_open(encoded(adapter) if adapter is not None else None)
+        handle = native.korvan_open(encoded(adapter) if adapter is not None else None)
     if not handle:
         raise OutOfMemory(7, "no handle")
-    return Adapter(handle)
+    return Adapter(handle, patience)
+

@@ -16,7 +16,10 @@ test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   scdoc dpkg-dev file lintian appstream desktop-file-utils
   clang-format-14
-  python3-pytest
+  python3-pytest python3-pytest-xdist python3-labgrid
+  # the wheels (built without isolation, from Debian's build tools), the venv
+  # they are installed into, and the Python package's checkers
+  python3-build python3-setuptools python3-wheel python3-venv python3-mypy python3-pyflakes
   chromium chromium-driver python3-selenium
   # the OpenAPI schemas (Debian's package of them, named by its prefix) and a
   # validator, which check korvan-serve's document
@@ -94,6 +97,13 @@ build_targets() {
   else
     cmake --build --preset default --target "$@"
   fi
+}
+
+# The Python package typed and clean: mypy --strict and pyflakes over python/.
+check_python() {
+  cd "$project_root/python"
+  mypy --strict --no-error-summary korvan
+  pyflakes3 .
 }
 
 # Every C and C++ file under src/, tests/, fuzz/ and bench/ as .clang-format

@@ -4,11 +4,19 @@
 // selector is matched against discovery's candidates on every identification,
 // so an adapter that moved to another port is found again. No exception
 // crosses the interface; each is turned into an error kind here.
+//
+// Texts handed out are copies in the calling thread's own buffers, so no
+// other thread's call can free them; the reason of a failure is kept per
+// handle and per calling thread. Calls that read or switch the lines take
+// the adapter's turn among processes (adapter_turn.h) around their cycle.
 #include "korvan.h"
+
+#include "lib/adapter_turn.h"
 
 #include "core/adapter_choice.h"
 #include "core/adapter_lines.h"
 #include "core/identification.h"
+#include "core/line_names.h"
 #include "core/line_switch.h"
 #include "core/startup_decision.h"
 #include "core/switch_cycle.h"
@@ -16,13 +24,16 @@
 #include "discovery/discovery.h"
 #include "korvan_version.h"
 
+#include <cerrno>
 #include <chrono>
 #include <exception>
+#include <map>
 #include <mutex>
 #include <memory>
 #include <new>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 struct korvan_adapter_list {
@@ -37,7 +48,16 @@ struct korvan_handle {
     korvan::link::AdapterLink link;
     std::optional<std::string> port; // set by a successful identification
     std::uint16_t firmware = 0;
-    std::string errorText;
+    std::string identity; // the adapter's name among processes, with port
+    std::chrono::milliseconds patience = korvan::link::BusyPortPatience;
+    unsigned reservations = 0;
+    std::string reservedIdentity;
+    // The calling threads' last failures on this handle; a success erases.
+    struct Failure {
+        std::string text;
+        int errorNumber = 0;
+    };
+    std::map<std::thread::id, Failure> failures;
 };
 
 namespace {
@@ -63,10 +83,61 @@ korvan_error errorOf(const core::Identification& identified)
     return KORVAN_ERROR_NOT_FOUND;
 }
 
-korvan_error fail(korvan_handle* handle, korvan_error error, std::string text)
+korvan_error fail(korvan_handle* handle, korvan_error error, std::string text, int errorNumber = 0)
 {
-    handle->errorText = std::move(text);
+    handle->failures[std::this_thread::get_id()] = { std::move(text), errorNumber };
     return error;
+}
+
+// The <errno.h> number closest to the system's reason, the same on every
+// system, for languages whose errors carry one.
+int errorNumberOf(link::PortError error)
+{
+    switch (error) {
+    case link::PortError::NotFound:
+        return ENOENT;
+    case link::PortError::PermissionDenied:
+        return EACCES;
+    case link::PortError::InUse:
+        return EBUSY;
+    case link::PortError::Disconnected:
+        return ENODEV;
+    case link::PortError::TimedOut:
+        return ETIMEDOUT;
+    case link::PortError::Unsupported:
+        return ENOTTY;
+    default:
+        return 0;
+    }
+}
+
+// The port's identity among processes: the serial number or USB place that
+// discovery lists for the port, else the port itself.
+std::string identityOf(const std::string& port, const discovery::DeviceRegistry* registry)
+{
+    const auto system = registry ? nullptr : discovery::makeSystemDeviceRegistry();
+    const std::string device = lib::devicePortName(port);
+    for (const discovery::Candidate& candidate : discovery::findCandidates(registry ? *registry : *system)) {
+        if (!candidate.port.empty() && lib::devicePortName(candidate.port) == device)
+            return lib::adapterIdentity(candidate.serial, candidate.location, port);
+    }
+    return lib::adapterIdentity("", "", port);
+}
+
+// Copies a text into the calling thread's buffer for it, valid until that
+// thread asks for the same kind of text again.
+const char* threadText(std::string& buffer, const std::string& text)
+{
+    buffer = text;
+    return buffer.c_str();
+}
+
+korvan_error notOurTurn(korvan_handle* handle, const std::string& port)
+{
+    return fail(handle, KORVAN_ERROR_PORT,
+                "the adapter on " + port + " is reserved by another program; still after waiting "
+                    + std::to_string(handle->patience.count()) + " ms",
+                EBUSY);
 }
 
 korvan_error identify(korvan_handle* handle, std::uint8_t* mask)
@@ -82,12 +153,16 @@ korvan_error identify(korvan_handle* handle, std::uint8_t* mask)
                         "not an adapter selector: '" + handle->selectorText + "'");
         target = core::AdapterTarget::bySelector(*selector);
     }
+    // Identification reads and writes no line, so it needs no turn: another
+    // process's exchange in its turn at most makes it wait for the port.
     const core::Identification identified
         = core::identifyTarget(target, discovery::makeSystemDeviceRegistry, handle->link);
     if (!identified.notChosen.empty())
         return fail(handle, identified.matches ? KORVAN_ERROR_AMBIGUOUS : KORVAN_ERROR_NOT_FOUND, identified.notChosen);
     if (const korvan_error error = errorOf(identified); error != KORVAN_OK)
-        return fail(handle, error, core::failureReason(identified));
+        return fail(handle, error, core::failureReason(identified),
+                    error == KORVAN_ERROR_PORT ? errorNumberOf(identified.failure.error) : 0);
+    handle->identity = identityOf(identified.port, nullptr);
     handle->port = identified.port;
     handle->firmware = identified.firmware;
     if (mask)
@@ -105,7 +180,9 @@ korvan_error lost(korvan_handle* handle, korvan_error error, std::string text)
 
 korvan_error portNotOpened(korvan_handle* handle, const link::PortFailure& failure)
 {
-    return lost(handle, KORVAN_ERROR_PORT, "cannot open the port: " + failure.systemText);
+    lost(handle, KORVAN_ERROR_PORT, "cannot open the port: " + failure.systemText);
+    handle->failures[std::this_thread::get_id()].errorNumber = errorNumberOf(failure.error);
+    return KORVAN_ERROR_PORT;
 }
 
 // Runs body on the handle under its lock, with every exception turned into
@@ -117,7 +194,7 @@ korvan_error guarded(korvan_handle* handle, Body body)
         return KORVAN_ERROR_INVALID_ARGUMENT;
     const std::lock_guard lock(handle->mutex);
     try {
-        handle->errorText.clear();
+        handle->failures.erase(std::this_thread::get_id());
         return body();
     } catch (const std::bad_alloc&) {
         return fail(handle, KORVAN_ERROR_OUT_OF_MEMORY, "out of memory");
@@ -126,7 +203,8 @@ korvan_error guarded(korvan_handle* handle, Body body)
     }
 }
 
-// As guarded, identifying the adapter first when the handle has not yet.
+// As guarded, identifying the adapter first when the handle has not yet,
+// and running body in the adapter's turn.
 template <typename Body>
 korvan_error onHandle(korvan_handle* handle, Body body)
 {
@@ -135,8 +213,17 @@ korvan_error onHandle(korvan_handle* handle, Body body)
             if (const korvan_error error = identify(handle, nullptr); error != KORVAN_OK)
                 return error;
         }
+        lib::CallTurn turn;
+        if (!lib::takeCallTurn(handle->identity, handle->patience, turn))
+            return notOurTurn(handle, *handle->port);
         return body();
     });
+}
+
+void releaseReservations(korvan_handle* handle)
+{
+    for (; handle->reservations > 0; --handle->reservations)
+        lib::releaseAdapter(handle->reservedIdentity);
 }
 
 korvan_error mistaken(korvan_handle* handle, const core::LineSwitch& request)
@@ -286,15 +373,52 @@ korvan_handle* korvan_open_port(const char* port)
     }
 }
 
-void korvan_close(korvan_handle* handle) { delete handle; }
+void korvan_close(korvan_handle* handle)
+{
+    if (!handle)
+        return;
+    {
+        const std::lock_guard lock(handle->mutex);
+        releaseReservations(handle);
+    }
+    delete handle;
+}
 
 korvan_error korvan_set_patience(korvan_handle* handle, unsigned milliseconds)
 {
-    if (!handle)
-        return KORVAN_ERROR_INVALID_ARGUMENT;
-    const std::lock_guard lock(handle->mutex);
-    handle->link.setBusyPatience(std::chrono::milliseconds(milliseconds));
-    return KORVAN_OK;
+    return guarded(handle, [&] {
+        handle->patience = std::chrono::milliseconds(milliseconds);
+        handle->link.setBusyPatience(handle->patience);
+        return KORVAN_OK;
+    });
+}
+
+korvan_error korvan_reserve(korvan_handle* handle)
+{
+    return guarded(handle, [&] {
+        if (!handle->port) {
+            if (const korvan_error error = identify(handle, nullptr); error != KORVAN_OK)
+                return error;
+        }
+        if (handle->reservations > 0 && handle->reservedIdentity != handle->identity)
+            return fail(handle, KORVAN_ERROR_INVALID_ARGUMENT, "the handle reserves another adapter; release it first");
+        if (!lib::reserveAdapter(handle->identity, handle->patience))
+            return notOurTurn(handle, *handle->port);
+        handle->reservedIdentity = handle->identity;
+        ++handle->reservations;
+        return KORVAN_OK;
+    });
+}
+
+korvan_error korvan_release(korvan_handle* handle)
+{
+    return guarded(handle, [&] {
+        if (handle->reservations == 0)
+            return fail(handle, KORVAN_ERROR_INVALID_ARGUMENT, "the handle holds no reservation");
+        lib::releaseAdapter(handle->reservedIdentity);
+        --handle->reservations;
+        return KORVAN_OK;
+    });
 }
 
 korvan_error korvan_identify(korvan_handle* handle, uint16_t* firmware, uint8_t* mask)
@@ -312,16 +436,25 @@ korvan_error korvan_identify(korvan_handle* handle, uint16_t* firmware, uint8_t*
 
 const char* korvan_port(korvan_handle* handle)
 {
+    thread_local std::string buffer;
     if (!handle)
         return "";
     const std::lock_guard lock(handle->mutex);
-    return handle->port ? handle->port->c_str() : "";
+    return threadText(buffer, handle->port ? *handle->port : std::string());
+}
+
+uint16_t korvan_firmware(korvan_handle* handle)
+{
+    if (!handle)
+        return 0;
+    const std::lock_guard lock(handle->mutex);
+    return handle->port ? handle->firmware : 0;
 }
 
 korvan_error korvan_read_state(korvan_handle* handle, uint8_t* mask)
 {
     if (!mask)
-        return KORVAN_ERROR_INVALID_ARGUMENT;
+        return guarded(handle, [&] { return fail(handle, KORVAN_ERROR_INVALID_ARGUMENT, "no place for the mask"); });
     return onHandle(handle, [&] {
         const core::SwitchOutcome read = core::runReadCycle(handle->link, *handle->port);
         if (read.failure == core::SwitchFailure::PortNotOpened)
@@ -345,10 +478,38 @@ korvan_error korvan_set_mask(korvan_handle* handle, uint8_t mask, uint8_t* after
 
 const char* korvan_error_text(korvan_handle* handle)
 {
+    thread_local std::string buffer;
     if (!handle)
         return "";
     const std::lock_guard lock(handle->mutex);
-    return handle->errorText.c_str();
+    const auto found = handle->failures.find(std::this_thread::get_id());
+    return threadText(buffer, found == handle->failures.end() ? std::string() : found->second.text);
+}
+
+int korvan_error_number(korvan_handle* handle)
+{
+    if (!handle)
+        return 0;
+    const std::lock_guard lock(handle->mutex);
+    const auto found = handle->failures.find(std::this_thread::get_id());
+    return found == handle->failures.end() ? 0 : found->second.errorNumber;
+}
+
+const char* korvan_line_name(size_t index)
+{
+    return index < core::AdapterLines.size() ? core::AdapterLines[index].name.data() : nullptr;
+}
+
+uint8_t korvan_line_bit(const char* name)
+{
+    if (!name)
+        return 0;
+    return core::lineBitByName(name).value_or(0);
+}
+
+uint8_t korvan_lines_offered(uint16_t firmware)
+{
+    return static_cast<uint8_t>(core::switchableBits(firmware) & KORVAN_ALL_LINES);
 }
 
 } // extern "C"

@@ -12,11 +12,46 @@
  * opens its port, makes its exchanges and closes it again, so other software
  * may take the port between two calls. A port that another program holds for
  * a moment is tried again for the handle's patience (korvan_set_patience).
+ * A port counts as held only when its holder locked it (flock, or the
+ * terminal's exclusive flag; on Windows every open is exclusive): a program
+ * that opens it without a lock, as pyserial does unless given
+ * exclusive=True, is not seen, and a switch may come amid its traffic.
  *
  * Threads: distinct handles may be used from different threads at the same
- * time. The calls on one handle are serialised by the handle itself; a text
- * the handle returns (korvan_port, korvan_error_text) stays valid until the
- * next call on that handle or korvan_close.
+ * time. The calls on one handle are serialised by the handle itself. A text
+ * that korvan_port or korvan_error_text returns is the calling thread's own
+ * copy: it stays valid until the same thread calls the same function again,
+ * whatever other threads do and even after korvan_close. korvan_error_text
+ * tells why the calling thread's last call on the handle failed, and is ""
+ * after each call that succeeded.
+ *
+ * Turns across processes: programs that use one adapter from several
+ * processes (parallel test workers, two jobs on one bench PC) take turns.
+ * Each call that reads or switches the lines holds the adapter's turn for
+ * the call, and korvan_reserve holds it for the calling process until
+ * korvan_release or korvan_close, so a sequence of calls (set up, test,
+ * put back) is not mixed with another process's. A call that finds the turn
+ * held by another process waits for it within the handle's patience, then
+ * fails with KORVAN_ERROR_PORT (errno EBUSY). Calls of the holding process go
+ * ahead. The turn is the adapter's, known by its USB serial number, else its
+ * USB place, else its port, so selectors naming one adapter differently
+ * meet. It is a lock the system keeps: flock() on a file in /run/lock (or
+ * the temporary folder) on Linux, a named mutex on Windows, which belongs to
+ * the thread that took it (release on the thread that reserved). A process
+ * that ends lets go of it. Only this library's calls take turns: a program
+ * that opens the port itself does not wait for them.
+ *
+ * Closing: korvan_close on a handle already closed is undefined, as free()
+ * twice is; set the pointer to NULL after closing (korvan_close(NULL) does
+ * nothing).
+ *
+ * Stopping a program: a call is over in about a second at most (plus the
+ * patience while it waits), and it puts the port back as it found it only
+ * when it returns. A C program that stops on Ctrl-C (SIGINT) should let the
+ * call in progress end: set a flag in the signal handler, check it between
+ * calls, and exit from there. A process killed mid-call leaves the port
+ * closed by the system and its turn released, but a switch may have been
+ * written or not.
  *
  * Memory: every object the library returns is owned by it and freed by the
  * matching korvan_*_free or korvan_close call; nothing is handed over to be
@@ -53,7 +88,7 @@ extern "C" {
 /* The major version changes only with the binary interface (the soname). */
 #define KORVAN_VERSION_MAJOR 1
 
-/* The line bits. */
+/* The line bits; korvan_line_name and korvan_line_bit give the same table. */
 #define KORVAN_PIN15 0x01u
 #define KORVAN_KLINE 0x02u
 #define KORVAN_PIN9 0x04u
@@ -79,6 +114,19 @@ KORVAN_API const char* korvan_version(void);
 
 /* A short constant name for an error kind, e.g. "port". */
 KORVAN_API const char* korvan_error_name(korvan_error error);
+
+/* ---- The lines ---- */
+
+/* The short name of the index-th line ("pin15", "kline", "pin1", "pin9",
+ * "ddl-tx", "ddl-clk": the pin 15 line first, then the order the desk shows
+ * them in); NULL past the last. The text is constant. */
+KORVAN_API const char* korvan_line_name(size_t index);
+/* The bit of a line named by its name, "k-line", "k-line-tx", "kline-tx" or
+ * its bit number ("0" to "5"), in any letter case; 0 for a word that names
+ * no line. */
+KORVAN_API uint8_t korvan_line_bit(const char* name);
+/* The lines a firmware word switches: all six from 0x1000 on, else pin 15. */
+KORVAN_API uint8_t korvan_lines_offered(uint16_t firmware);
 
 /* ---- The adapters discovery finds, probing none of them ---- */
 
@@ -106,15 +154,30 @@ KORVAN_API korvan_handle* korvan_open(const char* selector);
  * for it (the simulated adapter's pseudo-terminal, say). NULL when memory
  * runs out or port is NULL. */
 KORVAN_API korvan_handle* korvan_open_port(const char* port);
+/* Frees the handle and releases its reservations. NULL does nothing; a
+ * handle closed twice is undefined (see Closing above). */
 KORVAN_API void korvan_close(korvan_handle* handle);
 
 /* How long an open that finds the port in use by another program is tried
- * again; 300 ms unless set. */
+ * again, and how long a call waits for the adapter's turn; 300 ms unless
+ * set. */
 KORVAN_API korvan_error korvan_set_patience(korvan_handle* handle, unsigned milliseconds);
+
+/* Takes the adapter's turn for this process (identifying the adapter first
+ * if the handle has not), waiting within the patience; see "Turns across
+ * processes" above. Counted: each korvan_reserve needs its korvan_release. */
+KORVAN_API korvan_error korvan_reserve(korvan_handle* handle);
+/* Gives back one reservation of the handle; invalid argument when it holds
+ * none. */
+KORVAN_API korvan_error korvan_release(korvan_handle* handle);
 
 /* Finds the adapter (again) and asks its firmware word and line state; any
  * pointer may be NULL. The first call of any kind on a handle identifies. */
 KORVAN_API korvan_error korvan_identify(korvan_handle* handle, uint16_t* firmware, uint8_t* mask);
+
+/* The firmware word identification found, 0 before it did or after a call
+ * forgot the adapter; talks to nothing. */
+KORVAN_API uint16_t korvan_firmware(korvan_handle* handle);
 
 /* The port identification found, or "" before it did. A call that finds the
  * port gone or the adapter silent forgets it, and the next call identifies
@@ -137,9 +200,14 @@ KORVAN_API korvan_error korvan_switch(korvan_handle* handle, uint8_t set_bits, u
  * nothing (KORVAN_ERROR_NOT_SWITCHABLE). */
 KORVAN_API korvan_error korvan_set_mask(korvan_handle* handle, uint8_t mask, uint8_t* after);
 
-/* Why the last call on the handle failed, in the system's words where the
- * system gave some; "" after success. */
+/* Why the calling thread's last call on the handle failed, in the system's
+ * words where the system gave some; "" after success. See Threads above for
+ * how long the text stays valid. */
 KORVAN_API const char* korvan_error_text(korvan_handle* handle);
+/* The <errno.h> number closest to that reason (ENOENT, EACCES, EBUSY,
+ * ENODEV, ETIMEDOUT, ENOTTY) on every system; 0 when the system gave none or
+ * the call succeeded. */
+KORVAN_API int korvan_error_number(korvan_handle* handle);
 
 #ifdef __cplusplus
 }

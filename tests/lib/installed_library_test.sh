@@ -32,16 +32,19 @@ foreign=$(nm -D --defined-only "$libdir/libkorvan.so.1" | awk '$2 != "A" {print 
 [ -z "$foreign" ] || { echo "exported besides korvan_*:"; echo "$foreign" | head; exit 1; }
 echo "soname $soname, $(nm -D --defined-only "$libdir/libkorvan.so.1" | grep -c ' korvan_') korvan_* exports and nothing else"
 
-export PKG_CONFIG_LIBDIR=$libdir/pkgconfig
+grep -qx 'includedir=${prefix}/include' "$pc" || { echo "korvan.pc does not say includedir=\${prefix}/include:"; cat "$pc"; exit 1; }
+export PKG_CONFIG_LIBDIR=$libdir/pkgconfig PKG_CONFIG_SYSROOT_DIR=$root
 read -r -a flags <<<"$(pkg-config --cflags --libs korvan)"
 echo "pkg-config korvan: ${flags[*]}"
+[[ "${flags[*]}" != *..* ]] || { echo "pkg-config gives paths with '..'"; exit 1; }
+version=$(pkg-config --modversion korvan)
 cc -std=c99 -pedantic -Wall -Wextra -Werror "$source_dir/korvan_api_test.c" "${flags[@]}" -o "$work/korvan_api_test"
 c++ -std=c++17 -Wall -Wextra -Werror "$source_dir/korvan_cxx_header_test.cpp" "${flags[@]}" -o "$work/cxx_test"
 awk '/^```c$/ { inside = 1; next } inside && /^```/ { exit } inside { print }' "$readme" >"$work/readme_example.c"
 [ -s "$work/readme_example.c" ] || { echo "no C example in $readme"; exit 1; }
 cc -std=c99 -pedantic -Wall -Wextra -Werror "$work/readme_example.c" "${flags[@]}" -o "$work/readme_example"
 echo "the README's C example builds"
-unset PKG_CONFIG_LIBDIR
+unset PKG_CONFIG_LIBDIR PKG_CONFIG_SYSROOT_DIR
 
 start_sim() {
     local link=$1
@@ -61,10 +64,10 @@ preload_sanitizer_runtime "$libdir/libkorvan.so.1"
 "$work/korvan_api_test" "$work/korvan" "$work/old" "$work/no-such-port"
 
 if command -v cmake >/dev/null && command -v ninja >/dev/null; then
-    env -u LD_PRELOAD cmake -S "$source_dir/find_package" -B "$work/consumer" -G Ninja -DCMAKE_PREFIX_PATH="$root/usr" >/dev/null
+    env -u LD_PRELOAD cmake -S "$source_dir/find_package" -B "$work/consumer" -G Ninja -DCMAKE_PREFIX_PATH="$root/usr" -DKORVAN_VERSION="$version" >/dev/null
     env -u LD_PRELOAD cmake --build "$work/consumer" >/dev/null
     "$work/consumer/korvan_cxx_header_test"
-    echo "find_package(korvan) builds and links both programs"
+    echo "find_package(korvan $version EXACT) builds and links both programs"
 fi
 
 source "$(dirname "$0")/../support/python_with_pytest.sh"
@@ -73,6 +76,10 @@ if [ -n "$python" ]; then
     help=$(cd "$work" && PYTHONPATH=$dist_packages "$python" -m pytest --help </dev/null)
     grep -q -- "--korvan-adapter" <<<"$help" || { echo "pytest did not load the installed plugin"; exit 1; }
     echo "pytest loads the installed plugin through its entry point"
+    # The development command, with the source tree first, beside the installed package.
+    (cd "$work" && PYTHONPATH=$source_dir/../../python:$dist_packages "$python" -m pytest -p korvan.pytest_plugin --help </dev/null >/dev/null) ||
+        { echo "pytest -p korvan.pytest_plugin fails beside the installed package"; exit 1; }
+    echo "the development command works beside the installed package"
 else
     echo "no python3 with pytest: the plugin's entry point is not checked"
 fi

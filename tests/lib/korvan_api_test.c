@@ -5,6 +5,7 @@
  * all lines open; MISSING_PORT: a port that does not exist. */
 #include <korvan.h>
 
+#include <errno.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -66,6 +67,7 @@ static void failures_carry_their_kind(const char* missingPort)
     expect(korvan_read_state(missing, &mask) == KORVAN_ERROR_PORT, "a missing port is a port error");
     expect(strstr(korvan_error_text(missing), missingPort) != NULL, "its text names the port");
     expect(strcmp(korvan_port(missing), "") == 0, "a port that failed is not shown as found");
+    expect(korvan_error_number(missing) == ENOENT, "its errno is ENOENT");
     printf("   (%s: %s)\n", korvan_error_name(KORVAN_ERROR_PORT), korvan_error_text(missing));
     korvan_close(missing);
 
@@ -78,6 +80,48 @@ static void failures_carry_their_kind(const char* missingPort)
     korvan_close(bad);
 
     expect(korvan_read_state(NULL, &mask) == KORVAN_ERROR_INVALID_ARGUMENT, "no handle");
+}
+
+/* Each call leaves its own reason: "" after a success, never the last one's. */
+static void texts_are_each_calls_own(const char* port, const char* missingPort)
+{
+    korvan_handle* missing = korvan_open_port(missingPort);
+    korvan_handle* adapter = korvan_open_port(port);
+    uint8_t mask = 0;
+    korvan_read_state(missing, &mask);
+    expect(korvan_set_patience(missing, 10) == KORVAN_OK && strcmp(korvan_error_text(missing), "") == 0
+               && korvan_error_number(missing) == 0,
+           "a successful patience clears the reason");
+    korvan_read_state(missing, &mask);
+    expect(korvan_read_state(adapter, NULL) == KORVAN_ERROR_INVALID_ARGUMENT
+               && strstr(korvan_error_text(adapter), "mask") != NULL,
+           "a read with nowhere to put the mask says so");
+    expect(korvan_release(adapter) == KORVAN_ERROR_INVALID_ARGUMENT, "a release without a reservation is refused");
+    expect(korvan_reserve(adapter) == KORVAN_OK && korvan_reserve(adapter) == KORVAN_OK, "reservations are counted");
+    expect(korvan_read_state(adapter, &mask) == KORVAN_OK, "the reserving process's calls go ahead");
+    expect(korvan_release(adapter) == KORVAN_OK && korvan_release(adapter) == KORVAN_OK, "each one released");
+    korvan_reserve(adapter);
+    korvan_close(adapter); /* lets go of the reservation it still held */
+    korvan_close(missing);
+    korvan_close(NULL);
+}
+
+static void line_table(void)
+{
+    static const char* const names[] = { "pin15", "kline", "pin1", "pin9", "ddl-tx", "ddl-clk" };
+    static const uint8_t bits[]
+        = { KORVAN_PIN15, KORVAN_KLINE, KORVAN_PIN1, KORVAN_PIN9, KORVAN_DDL_TX, KORVAN_DDL_CLK };
+    size_t i;
+    int same = 1;
+    for (i = 0; i < 6; ++i)
+        same = same && korvan_line_name(i) && strcmp(korvan_line_name(i), names[i]) == 0
+            && korvan_line_bit(names[i]) == bits[i];
+    expect(same && korvan_line_name(6) == NULL, "the line table: names in the desk's order, with their bits");
+    expect(korvan_line_bit("K-LINE-TX") == KORVAN_KLINE && korvan_line_bit("5") == KORVAN_DDL_CLK
+               && korvan_line_bit("6") == 0 && korvan_line_bit("p") == 0 && korvan_line_bit(NULL) == 0,
+           "aliases and bit numbers; other words name no line");
+    expect(korvan_lines_offered(0x2000) == KORVAN_ALL_LINES && korvan_lines_offered(0x0105) == KORVAN_PIN15,
+           "the lines each firmware offers");
 }
 
 static void listing(void)
@@ -103,6 +147,8 @@ int main(int argc, char** argv)
     switching(argv[1]);
     oldFirmware(argv[2]);
     failures_carry_their_kind(argv[3]);
+    texts_are_each_calls_own(argv[1], argv[3]);
+    line_table();
     listing();
     printf("%d failed\n", failures);
     return failures ? 1 : 0;

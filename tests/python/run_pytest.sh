@@ -32,7 +32,7 @@ export KORVAN_LIBRARY=$library KORVAN_SIM_PORT=$work/korvan KORVAN_OLD_SIM_PORT=
 export PYTHONPATH=$python_dir${PYTHONPATH:+:$PYTHONPATH} PYTHONDONTWRITEBYTECODE=1
 unset KORVAN_ADAPTER KORVAN_PORT
 status=0
-(cd "$work" && "$python" -m pytest -p no:cacheprovider -q "$test_dir" </dev/null) || status=$?
+(cd "$work" && "$python" -m pytest -p no:cacheprovider -q --durations=5 "$test_dir" </dev/null) || status=$?
 if [ "$status" -eq 5 ]; then
     echo "pytest collected no tests from $test_dir"
     exit 1
