@@ -17,10 +17,17 @@ std::string lowerCased(std::string_view text)
     return lower;
 }
 
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+// The media type before any parameters, which may have blanks before their ';'.
 bool declaresJson(std::string_view contentType)
 {
-    const std::string type = lowerCased(contentType.substr(0, contentType.find(';')));
-    return type == "application/json";
+    std::string_view type = contentType.substr(0, contentType.find(';'));
+    while (!type.empty() && isBlank(type.front()))
+        type.remove_prefix(1);
+    while (!type.empty() && isBlank(type.back()))
+        type.remove_suffix(1);
+    return lowerCased(type) == "application/json";
 }
 
 } // namespace
@@ -40,7 +47,9 @@ std::optional<HttpResponse> refusal(const AccessRules& rules, const HttpRequest&
         return std::nullopt;
     if (rules.token && !rules.token->admits(request.authorization))
         return errorResponse(ErrorKind::Unauthorized, "send the service's token as 'Authorization: Bearer TOKEN'");
-    if (!request.origin.empty() && lowerCased(request.origin) != "http://" + host)
+    // An <img> or <script> of another site's page sends no Origin; the browser still says where it comes from.
+    const bool otherOrigin = !request.origin.empty() && lowerCased(request.origin) != rules.scheme + "://" + host;
+    if (otherOrigin || lowerCased(request.fetchSite) == "cross-site")
         return errorResponse(ErrorKind::Forbidden, "requests from another site's pages are refused");
     if (!request.body.empty() && !declaresJson(request.contentType))
         return errorResponse(ErrorKind::MediaType, "send the body as application/json");
