@@ -26,7 +26,8 @@ RequestReader::RequestReader(std::size_t headerBytes, std::size_t bodyBytes)
 {
     parser_.header_limit(static_cast<std::uint32_t>(headerBytes));
     parser_.body_limit(bodyBytes);
-    parser_.eager(true);
+    // Stops after the head, so the head's fields are counted before any trailer's.
+    parser_.eager(false);
 }
 
 std::size_t RequestReader::put(std::string_view bytes, Progress& progress)
@@ -47,8 +48,10 @@ std::size_t RequestReader::put(std::string_view bytes, Progress& progress)
             error = http::error::bad_field;
         }
         used += taken;
-        if (!headBefore && parser_.is_header_done())
+        if (!headBefore && parser_.is_header_done()) {
             headFields_ = static_cast<std::size_t>(std::distance(parser_.get().begin(), parser_.get().end()));
+            parser_.eager(true);
+        }
         const std::size_t bodyAfter = parser_.is_header_done() ? parser_.get().body().size() : 0;
         framing_ += taken - (bodyAfter - bodyBefore);
         if (framing_ > headerBytes_) {
