@@ -128,10 +128,11 @@ def test_an_event_stream_closed_by_its_client_frees_its_place_at_once(service):
         for _ in range(64):
             connection = service.connection()
             connection.request("GET", "/api/v1/events")
-            assert connection.getresponse().status == 200
-            streams.append(connection)
-        for connection in streams:
-            connection.sock.shutdown(socket.SHUT_RDWR)
+            answer = connection.getresponse()
+            assert answer.status == 200
+            streams.append((connection, answer))
+        for connection, answer in streams:
+            answer.close()  # the stream's socket, which the response holds
             connection.close()
         time.sleep(0.5)
     connection = service.connection()
