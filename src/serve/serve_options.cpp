@@ -74,10 +74,12 @@ std::variant<ServeOptions, OptionsError> parseServeOptions(std::span<const std::
     app.set_help_flag();
     app.add_flag("-h,--help", options.help);
     app.add_flag("--version", options.version);
-    auto* listenOption = app.add_option("--listen", listen);
-    auto* tokenOption = app.add_option("--token-file", tokenFile);
-    auto* certificateOption = app.add_option("--tls-cert", tlsCertificate);
-    auto* keyOption = app.add_option("--tls-key", tlsKey);
+    // Given twice, the last one holds: a script may add to options it was given.
+    const auto last = CLI::MultiOptionPolicy::TakeLast;
+    auto* listenOption = app.add_option("--listen", listen)->multi_option_policy(last);
+    auto* tokenOption = app.add_option("--token-file", tokenFile)->multi_option_policy(last);
+    auto* certificateOption = app.add_option("--tls-cert", tlsCertificate)->multi_option_policy(last);
+    auto* keyOption = app.add_option("--tls-key", tlsKey)->multi_option_policy(last);
     app.add_option("--adapter", adapters)->allow_extra_args(false);
     try {
         // CLI11 takes the words last first.
@@ -94,7 +96,7 @@ std::variant<ServeOptions, OptionsError> parseServeOptions(std::span<const std::
     }
     if (tokenOption->count() > 0)
         options.tokenFile = tokenFile;
-    if (certificateOption->count() != keyOption->count())
+    if ((certificateOption->count() > 0) != (keyOption->count() > 0))
         return OptionsError { "--tls-cert and --tls-key go together" };
     if (certificateOption->count() > 0) {
         options.tlsCertificate = tlsCertificate;
