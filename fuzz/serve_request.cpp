@@ -7,8 +7,8 @@
 // adapters that leave line-state reads unanswered (0x08) and small size
 // limits (0x10); each further byte is the seconds the clock moves on before
 // the request of that number, so leases run out. Each later section is one
-// request: raw, the bytes go through Beast's parser with the transport's
-// limits and conversions, and the answer through its serializer; otherwise
+// request: raw, the bytes go in pieces through the transport's reader (Beast's parser,
+// its bounds) and conversions, and the answer through its serializer; otherwise
 // the items are the method, the target, then fields named by their first
 // byte (h Host, o Origin, a Authorization, c Content-Type, l Korvan-Lease,
 // b the body), handed to the API as they are. A Korvan-Lease of
@@ -20,7 +20,10 @@
 // with a status of 400 or more; no Access-Control header is ever sent; with
 // a token, nothing under /api/v1 is answered but 401 to a request without
 // it; an answer's mask is the adapter's own; what the transport writes reads
-// back as one whole HTTP answer; every event published is strict JSON.
+// back as one whole HTTP answer; every event published is strict JSON; the
+// reader, fed the raw bytes in pieces (chunked bodies with extensions and
+// trailers among them), never needs more room than its bound, never throws,
+// and keeps a body no larger than its bound.
 #include "fuzz_input.h"
 #include "strict_json.h"
 #include "support/scripted_adapter.h"
@@ -252,37 +255,40 @@ void checkWritten(const serve::BeastResponse& message, const serve::HttpResponse
             "the answer written carries the status and body");
 }
 
-// The raw request through the transport's parser: the answer to send, if any.
+// The raw request through the transport's reader, fed in pieces as a
+// client might send it: the answer to send, if any.
 void rawRequest(std::string_view bytes, const Settings& settings, Desk& desk)
 {
     const serve::ServerLimits defaults;
-    serve::RequestParser parser;
-    serve::limitRequest(parser, settings.smallLimits ? 256 : defaults.headerBytes,
-                        settings.smallLimits ? 128 : defaults.bodyBytes);
-    parser.eager(true);
-    boost::beast::error_code error;
-    std::size_t used = 0;
-    while (!parser.is_done()) {
-        const std::size_t taken = parser.put(boost::asio::buffer(bytes.data() + used, bytes.size() - used), error);
-        used += taken;
-        if (error == http::error::need_more && taken > 0 && used < bytes.size()) {
-            error = {};
-            continue;
+    serve::RequestReader reader(settings.smallLimits ? 256 : defaults.headerBytes,
+                                settings.smallLimits ? 128 : defaults.bodyBytes);
+    // The transport keeps what the reader has not taken, and gives it again
+    // with what comes next, never more than the reader's room.
+    std::string pending;
+    std::size_t sent = 0;
+    auto progress = serve::RequestReader::Progress::NeedMore;
+    while (progress == serve::RequestReader::Progress::NeedMore) {
+        if (sent == bytes.size()) {
+            progress = reader.putEndOfStream();
+            break;
         }
-        if (error == http::error::need_more) {
-            error = {};
-            parser.put_eof(error);
-        }
-        break;
+        // Pieces of a size the input's own bytes choose, so splits fall everywhere.
+        const std::size_t piece = std::min({ bytes.size() - sent, reader.room() - pending.size(),
+                                             std::size_t { 1 } + static_cast<unsigned char>(bytes[sent]) * 64 });
+        require(piece > 0, "the reader refuses before its room runs out");
+        pending.append(bytes.substr(sent, piece));
+        sent += piece;
+        pending.erase(0, reader.put(pending, progress));
     }
-    if (error || !parser.is_done()) {
-        if (auto answer = serve::answerToUnreadable(error)) {
+    if (progress == serve::RequestReader::Progress::Refused) {
+        if (const auto& answer = reader.refusal()) {
             checkAnswer(*answer, desk);
             checkWritten(serve::messageOf(*answer, 11, false), *answer);
         }
         return;
     }
-    auto& message = parser.get();
+    auto& message = reader.message();
+    require(message.body().size() <= (settings.smallLimits ? 128 : defaults.bodyBytes), "the body kept is in bounds");
     const unsigned version = message.version();
     const bool keepAlive = message.keep_alive();
     serve::HttpRequest request = serve::requestOf(message);

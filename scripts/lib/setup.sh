@@ -8,7 +8,7 @@ project_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 program_packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev libgl-dev zlib1g-dev fonts-liberation2 libstb-dev
-  libboost-dev nlohmann-json3-dev libcli11-dev
+  libboost-dev nlohmann-json3-dev libssl-dev libcli11-dev
   xvfb xauth
 )
 # What the tests, benchmarks and the package check need besides.

@@ -89,7 +89,7 @@ std::vector<ServedAdapter> AdapterRoster::list() const
                 adapters.push_back(servedCandidate(candidate, adapterIdOf(candidate)));
         }
     } else {
-        // One walk of the devices for every selector: it is most of what a request costs.
+        // The devices are walked once and that one walk serves all selectors: it is most of what a request costs.
         const std::vector<discovery::Candidate> candidates = discovery::findCandidates(*registry);
         for (const discovery::AdapterSelector& selector : selectors_) {
             const core::AdapterChoice choice = core::chooseAmong(candidates, selector);

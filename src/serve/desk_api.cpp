@@ -13,6 +13,8 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cstdio>
+#include <set>
 #include <variant>
 
 namespace korvan::serve {
@@ -52,8 +54,8 @@ json leaseJson(const std::optional<Lease>& lease, Clock::time_point now)
     return { { "holder", lease->holder }, { "seconds_left", left.count() } };
 }
 
-// The adapter's state as korvanctl --json prints it, after the service's own
-// words for the adapter.
+// The adapter as listed, then its state as korvanctl --json prints it
+// (firmware, generation, mask, lines offered, lines).
 ordered_json stateJson(const ServedAdapter& adapter, std::uint16_t firmware, std::uint8_t mask)
 {
     ordered_json state = adapterSummary(adapter);
@@ -84,12 +86,51 @@ struct LineRequest {
     std::uint8_t off = 0;
 };
 
+// A body as JSON; discarded when malformed or when an object names a key
+// twice, which parsers read differently (the last wins here, the first
+// elsewhere), so that no client is ever told one thing and done another.
+json parseBody(const std::string& body)
+{
+    std::vector<std::set<std::string>> keys;
+    bool repeated = false;
+    json parsed = json::parse(
+        body,
+        [&](int, json::parse_event_t event, json& value) {
+            if (event == json::parse_event_t::object_start)
+                keys.emplace_back();
+            else if (event == json::parse_event_t::object_end && !keys.empty())
+                keys.pop_back();
+            else if (event == json::parse_event_t::key && !keys.empty())
+                repeated = !keys.back().insert(value.get<std::string>()).second || repeated;
+            return true;
+        },
+        false);
+    return repeated ? json(json::value_t::discarded) : parsed;
+}
+
+// A holder's name: 1 to LongestHolderName characters (not bytes: the JSON
+// parser has checked it is UTF-8), none of them a control character.
+bool isHolderName(std::string_view name)
+{
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(name[i]);
+        if ((byte & 0xC0) != 0x80)
+            ++characters;
+        const bool c1 = byte == 0xC2 && i + 1 < name.size() && static_cast<unsigned char>(name[i + 1]) < 0xA0;
+        if (byte < 0x20 || byte == 0x7F || c1)
+            return false;
+    }
+    return characters >= 1 && characters <= LongestHolderName;
+}
+
 // {"on": [names], "off": [names]}: the lines to connect and to open.
 std::variant<LineRequest, HttpResponse> parseLineRequest(const std::string& body)
 {
-    const json request = json::parse(body, nullptr, false);
+    const json request = parseBody(body);
     if (request.is_discarded() || !request.is_object())
-        return errorResponse(ErrorKind::Usage, R"(expected a JSON object {"on": [LINE...], "off": [LINE...]})");
+        return errorResponse(ErrorKind::Usage,
+                             R"(expected a JSON object {"on": [LINE...], "off": [LINE...]}, each key once)");
     LineRequest lines;
     for (const auto& [key, names] : request.items()) {
         if (key != "on" && key != "off")
@@ -119,10 +160,11 @@ RoutedRequest queued(std::string id, std::function<HttpResponse()> work)
     return { std::nullopt, std::move(id), std::move(work), false };
 }
 
+// Where GET is allowed, so is HEAD: the same answer without its body.
 HttpResponse methodNotAllowed(std::string allowed)
 {
     HttpResponse response = errorResponse(ErrorKind::Method, "use " + allowed);
-    response.headers.emplace_back("Allow", std::move(allowed));
+    response.headers.emplace_back("Allow", allowed == "GET" ? "GET, HEAD" : std::move(allowed));
     return response;
 }
 
@@ -149,6 +191,12 @@ HttpResponse DeskApi::handle(const HttpRequest& request)
 
 RoutedRequest DeskApi::route(const HttpRequest& request)
 {
+    if (request.method == "HEAD") {
+        // Routed as GET; the transport leaves out the body.
+        HttpRequest get = request;
+        get.method = "GET";
+        return route(get);
+    }
     const std::string_view path = pathOf(request.target);
     const bool api = path == ApiRoot || path.starts_with(std::string(ApiRoot) + "/");
     if (auto refused = refusal(access_, request, api))
@@ -280,18 +328,17 @@ HttpResponse DeskApi::switchLines(const ServedAdapter& adapter, std::uint8_t on,
 
 HttpResponse DeskApi::takeLease(const ServedAdapter& adapter, const HttpRequest& request)
 {
-    const json body = json::parse(request.body, nullptr, false);
+    const json body = parseBody(request.body);
     const bool wellFormed = body.is_object() && body.size() == 2 && body.contains("holder")
         && body["holder"].is_string() && body.contains("seconds") && body["seconds"].is_number_integer();
     if (!wellFormed)
-        return errorResponse(ErrorKind::Usage, R"(expected {"holder": NAME, "seconds": N})");
+        return errorResponse(ErrorKind::Usage, R"(expected {"holder": NAME, "seconds": N}, each key once)");
     const auto holder = body["holder"].get<std::string>();
     const auto seconds = body["seconds"].get<std::int64_t>();
-    const bool printable = std::all_of(holder.begin(), holder.end(), [](char c) { return c < 0 || c >= ' '; });
-    if (holder.empty() || holder.size() > LongestHolderName || !printable)
+    if (!isHolderName(holder))
         return errorResponse(ErrorKind::Usage,
                              "the holder's name must be 1 to " + std::to_string(LongestHolderName)
-                                 + " printable characters");
+                                 + " characters, none of them a control character");
     if (seconds < 1 || seconds > LongestLease.count())
         return errorResponse(ErrorKind::Usage,
                              "seconds must be 1 to " + std::to_string(LongestLease.count()) + " (a day)");

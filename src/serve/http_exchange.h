@@ -18,6 +18,7 @@ struct HttpRequest {
     std::string contentType;
     std::string lease; // the Korvan-Lease header
     std::string body;
+    std::string fetchSite = {}; // Sec-Fetch-Site: where a browser says the request comes from
 };
 
 struct HttpResponse {

@@ -1,7 +1,15 @@
-// How the transport turns Beast's messages into the API's requests and the
-// API's answers into Beast's messages, and what it answers a request it
-// could not read. Apart from the sessions, so the fuzz target runs the very
-// bytes a client sends through the same parser, limits and conversions.
+// How the transport reads a request from the bytes a client sends, turns
+// Beast's messages into the API's requests and the API's answers into
+// Beast's messages, and what it answers a request it could not read. Apart
+// from the sessions, so the fuzz target runs the very bytes a client sends
+// through the same reader, limits and conversions.
+//
+// Every byte counts against a bound before it is kept: the body's payload
+// against the body bound, everything else (the head, chunk sizes and
+// extensions, trailers) against the header bound, and the bytes waiting to
+// be parsed are never more than the header bound either, so no part of a
+// request is held whole before it is judged. Whatever the parser throws is
+// a malformed request, never the end of the service.
 #pragma once
 
 #include "serve/http_exchange.h"
@@ -13,6 +21,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <string_view>
 
 namespace korvan::serve {
 
@@ -20,8 +29,42 @@ using BeastRequest = boost::beast::http::request<boost::beast::http::string_body
 using BeastResponse = boost::beast::http::response<boost::beast::http::string_body>;
 using RequestParser = boost::beast::http::request_parser<boost::beast::http::string_body>;
 
-// Sets the parser's limits on headers and body.
-void limitRequest(RequestParser& parser, std::size_t headerBytes, std::size_t bodyBytes);
+// One request read from a connection's bytes, as they come.
+class RequestReader {
+public:
+    RequestReader(std::size_t headerBytes, std::size_t bodyBytes);
+
+    enum class Progress {
+        NeedMore, // give it more bytes (at most room() of them)
+        Done,     // message() is the request
+        Refused,  // refusal() is the answer, after which the connection closes
+    };
+
+    // Parses what it can of bytes; returns how many it took, which may be
+    // fewer than given: the rest must be given again with more after it.
+    std::size_t put(std::string_view bytes, Progress& progress);
+    // The client ended its side: a request left unfinished is refused or dropped.
+    Progress putEndOfStream();
+
+    // Bytes the reader may be given at once before it must parse some.
+    std::size_t room() const { return headerBytes_; }
+    // Whether the request's head (line and headers) has arrived whole.
+    bool headDone() const { return parser_.is_header_done(); }
+    bool started() const { return started_; }
+    BeastRequest& message() { return parser_.get(); }
+    // Empty when the client went without an answer owed.
+    const std::optional<HttpResponse>& refusal() const { return refusal_; }
+
+private:
+    Progress refuse(const boost::beast::error_code& error);
+
+    RequestParser parser_;
+    std::size_t headerBytes_;
+    std::size_t framing_ = 0; // bytes taken that are not the body's payload
+    std::size_t headFields_ = 0;
+    bool started_ = false;
+    std::optional<HttpResponse> refusal_;
+};
 
 // The request as the API sees it; the body is moved out of the message.
 HttpRequest requestOf(BeastRequest& message);

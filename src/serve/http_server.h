@@ -6,14 +6,28 @@
 // once, while two adapters are served side by side. The I/O thread never
 // waits for a port.
 //
-// Limits keep a slow or hostile client from holding the service: a whole
-// request (headers and body) must arrive within the request time, headers
-// and body are bounded in size, an idle kept-alive connection is closed, the
-// number of connections is bounded, and so is the number of requests waiting
-// for one adapter (more are answered 503 at once). A client that stops
-// reading its answer or its event stream is dropped after the write time.
+// Limits keep a slow or hostile client from holding the service: a request's
+// head must arrive within the head time and the whole request within the
+// request time; every byte counts against the header or body bound before
+// it is kept (see RequestReader); an idle kept-alive connection is closed;
+// the number of requests waiting for one adapter is bounded (more are
+// answered 503 at once). A client that stops reading its answer or its
+// event stream is dropped after the write time, and an event stream whose
+// client hangs up frees its place at once.
+//
+// The number of connections is bounded, and a full service makes room for a
+// newcomer by closing the connection that has waited longest without
+// sending a whole request head: slow clients, however many and from
+// whatever address, only push each other out, while a client that sends its
+// request at once is served. Only when every connection carries a request
+// is a newcomer answered 503 with Retry-After.
+//
+// Stopping (stop(), SIGINT, SIGTERM) takes no new connections, answers work
+// not yet begun 503, lets the work an adapter has begun finish and writes
+// its answer, closes the rest, and then returns from run().
 #pragma once
 
+#include "serve/byte_stream.h"
 #include "serve/desk_api.h"
 #include "serve/event_hub.h"
 
@@ -31,7 +45,8 @@ namespace korvan::serve {
 struct ServerLimits {
     std::chrono::milliseconds requestTime {
         10'000
-    }; // the whole request, and the wait for one on a kept-alive connection
+    };                                            // the whole request, and the wait for one on a kept-alive connection
+    std::chrono::milliseconds headTime { 5'000 }; // the request line and headers
     std::chrono::milliseconds writeTime { 10'000 };
     std::chrono::milliseconds eventHeartbeat { 15'000 };
     std::size_t headerBytes = 8 * 1024;
@@ -39,6 +54,8 @@ struct ServerLimits {
     std::size_t connections = 256;
     std::size_t waitingPerAdapter = 64;
     std::size_t workers = 4;
+    // Answers "503, try again" written at once to newcomers of a full service.
+    std::size_t refusing = 64;
 };
 
 class HttpServer {
@@ -46,7 +63,9 @@ public:
     // Binds and listens at once; throws boost::system::system_error when the
     // address cannot be had. The API's events are published to this
     // server's subscribers (see publisher()).
-    HttpServer(const std::string& address, std::uint16_t port, ServerLimits limits = {});
+    // With a TLS identity, every connection speaks TLS.
+    HttpServer(const std::string& address, std::uint16_t port, ServerLimits limits = {},
+               std::shared_ptr<TlsIdentity> tls = nullptr);
     ~HttpServer();
     HttpServer(const HttpServer&) = delete;
     HttpServer& operator=(const HttpServer&) = delete;

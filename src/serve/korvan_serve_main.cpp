@@ -7,8 +7,11 @@
 #include "console/standard_streams.h"
 #include "discovery/device_registry.h"
 #include "korvan_version.h"
+#include "serve/broken_pipe.h"
+#include "serve/byte_stream.h"
 #include "serve/desk_api.h"
 #include "serve/http_server.h"
+#include "serve/secret_file.h"
 #include "serve/serve_options.h"
 
 #include <boost/system/system_error.hpp>
@@ -30,12 +33,13 @@ std::string hostAndPort(const std::string& host, std::uint16_t port)
     return (ipv6 ? "[" + host + "]" : host) + ":" + std::to_string(port);
 }
 
-int serveUntilStopped(const serve::ServeOptions& options, serve::AccessRules access, std::ostream& out,
-                      std::ostream& err)
+int serveUntilStopped(const serve::ServeOptions& options, serve::AccessRules access,
+                      std::shared_ptr<serve::TlsIdentity> tls, std::ostream& out, std::ostream& err)
 {
+    const bool secure = tls != nullptr;
     std::optional<serve::HttpServer> server;
     try {
-        server.emplace(options.listenHost, options.listenPort);
+        server.emplace(options.listenHost, options.listenPort, serve::ServerLimits {}, std::move(tls));
     } catch (const boost::system::system_error& error) {
         err << "korvan-serve: cannot listen on " << hostAndPort(options.listenHost, options.listenPort) << ": "
             << error.code().message() << '\n';
@@ -44,13 +48,15 @@ int serveUntilStopped(const serve::ServeOptions& options, serve::AccessRules acc
     const std::string address = hostAndPort(options.listenHost, server->port());
     access.hosts = serve::loopbackHostNames(server->port());
     access.hosts.insert(access.hosts.begin(), address);
+    if (secure)
+        access.scheme = "https";
 
     serve::DeskEnvironment environment { discovery::makeSystemDeviceRegistry,
                                          [] { return std::make_unique<link::AdapterLink>(); },
                                          [] { return serve::Clock::now(); }, server->publisher() };
     serve::DeskApi api(options.adapters, std::move(access), std::move(environment));
     server->setRequestLog([&err](const std::string& line) { err << "korvan-serve: " << line << std::endl; });
-    out << "korvan-serve: listening on http://" << address << "/" << std::endl;
+    out << "korvan-serve: listening on " << (secure ? "https" : "http") << "://" << address << "/" << std::endl;
     server->run(api);
     return 0;
 }
@@ -59,6 +65,7 @@ int serveUntilStopped(const serve::ServeOptions& options, serve::AccessRules acc
 
 int main(int argc, char** argv)
 {
+    serve::ignoreBrokenPipes();
     std::ostream& out = console::standardOutput();
     std::ostream& err = console::standardError();
     const std::vector<std::string> words = console::commandWords(argc, argv);
@@ -77,13 +84,23 @@ int main(int argc, char** argv)
         out << "korvan-serve " << KORVAN_VERSION << '\n';
         return 0;
     }
+    if (options.tlsCertificate && !serve::tlsSupported()) {
+        err << "korvan-serve: this build has no TLS: --tls-cert is not supported; keep the service on the "
+               "loopback address or behind a TLS proxy\n";
+        return ExitUsage;
+    }
     serve::AccessRules access;
+    std::shared_ptr<serve::TlsIdentity> tls;
     try {
-        if (options.tokenFile)
+        if (options.tokenFile) {
+            serve::requirePrivateFile(*options.tokenFile, "the token file");
             access.token = serve::AccessToken::fromFile(*options.tokenFile);
+        }
+        if (options.tlsCertificate)
+            tls = serve::loadTlsIdentity(*options.tlsCertificate, *options.tlsKey);
     } catch (const std::runtime_error& error) {
         err << "korvan-serve: " << error.what() << '\n';
         return ExitUsage;
     }
-    return serveUntilStopped(options, std::move(access), out, err);
+    return serveUntilStopped(options, std::move(access), std::move(tls), out, err);
 }

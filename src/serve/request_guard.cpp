@@ -9,10 +9,17 @@ namespace korvan::serve {
 
 namespace {
 
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+// The media type before any parameters, which may have blanks before their ';'.
 bool declaresJson(std::string_view contentType)
 {
-    const std::string type = core::asciiLowered(contentType.substr(0, contentType.find(';')));
-    return type == "application/json";
+    std::string_view type = contentType.substr(0, contentType.find(';'));
+    while (!type.empty() && isBlank(type.front()))
+        type.remove_prefix(1);
+    while (!type.empty() && isBlank(type.back()))
+        type.remove_suffix(1);
+    return core::asciiLowered(type) == "application/json";
 }
 
 } // namespace
@@ -32,7 +39,9 @@ std::optional<HttpResponse> refusal(const AccessRules& rules, const HttpRequest&
         return std::nullopt;
     if (rules.token && !rules.token->admits(request.authorization))
         return errorResponse(ErrorKind::Unauthorized, "send the service's token as 'Authorization: Bearer TOKEN'");
-    if (!request.origin.empty() && core::asciiLowered(request.origin) != "http://" + host)
+    // An <img> or <script> of another site's page sends no Origin; the browser still says where it comes from.
+    const bool otherOrigin = !request.origin.empty() && core::asciiLowered(request.origin) != rules.scheme + "://" + host;
+    if (otherOrigin || core::asciiLowered(request.fetchSite) == "cross-site")
         return errorResponse(ErrorKind::Forbidden, "requests from another site's pages are refused");
     if (!request.body.empty() && !declaresJson(request.contentType))
         return errorResponse(ErrorKind::MediaType, "send the body as application/json");

@@ -7,8 +7,9 @@
 // 127.0.0.1 makes another site's page same-origin to the service. So every
 // request must name this service in its Host header (only when no token is
 // needed: a token already proves the client), a request a browser marks as
-// coming from another site's page is refused, and a body must be declared
-// JSON, which a browser lets no other site send without asking first. No
+// coming from another site's page (its Origin, or Sec-Fetch-Site:
+// cross-site for an image or script that sends no Origin) is refused, and a
+// body must be declared JSON, which a browser lets no other site send without asking first. No
 // CORS header is ever sent, so a browser shows no answer to another site.
 #pragma once
 
@@ -25,6 +26,8 @@ struct AccessRules {
     std::optional<AccessToken> token;
     // The Host header values accepted when there is no token ("127.0.0.1:7361", ...).
     std::vector<std::string> hosts;
+    // "https" when the service speaks TLS: the origin of its own page.
+    std::string scheme = "http";
 };
 
 // The Host values by which a client on this computer names a service listening on port.

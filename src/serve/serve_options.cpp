@@ -2,18 +2,23 @@
 
 #include "core/number_word.h"
 
+#include <CLI/CLI.hpp>
 #include <boost/asio/ip/address.hpp>
 
 namespace korvan::serve {
 
 const std::string_view ServeUsage
-    = "Usage: korvan-serve [--listen HOST:PORT] [--token-file FILE] [--adapter SELECTOR]...\n"
+    = "Usage: korvan-serve [--listen HOST:PORT] [--token-file FILE] [--tls-cert FILE --tls-key FILE]\n"
+      "                    [--adapter SELECTOR]...\n"
       "Serves the lines of KORVAN adapters over HTTP: a JSON API under /api/v1/ and the desk as a web page.\n"
       "\n"
       "  --listen HOST:PORT    address to listen on (default 127.0.0.1:7361); any address\n"
       "                        but the loopback one needs --token-file; [::1]:PORT for IPv6\n"
       "  --token-file FILE     every API request must carry 'Authorization: Bearer TOKEN',\n"
-      "                        TOKEN being the file's first line (16 characters at least)\n"
+      "                        TOKEN being the file's first line (16 characters at least);\n"
+      "                        the file must be private to its owner (chmod 600)\n"
+      "  --tls-cert FILE       serve HTTPS with this certificate (PEM; any chain after it)\n"
+      "  --tls-key FILE        and this private key (PEM, private to its owner)\n"
       "  --adapter SELECTOR    serve this adapter: serial:NUMBER, usb:PLACE, port:DEVICE or\n"
       "                        a port; repeatable; without it, every adapter found\n"
       "  --version             show the version\n"
@@ -59,33 +64,49 @@ bool isLoopbackHost(std::string_view host)
 std::variant<ServeOptions, OptionsError> parseServeOptions(std::span<const std::string_view> words)
 {
     ServeOptions options;
-    for (std::size_t i = 0; i < words.size(); ++i) {
-        const std::string_view word = words[i];
-        if (word == "-h" || word == "--help") {
-            options.help = true;
-            continue;
-        }
-        if (word == "--version") {
-            options.version = true;
-            continue;
-        }
-        const bool takesValue = word == "--listen" || word == "--token-file" || word == "--adapter";
-        if (!takesValue)
-            return OptionsError { "unknown option '" + std::string(word) + "'" };
-        if (i + 1 == words.size())
-            return OptionsError { std::string(word) + " needs a value" };
-        const std::string_view value = words[++i];
-        if (word == "--listen") {
-            if (auto error = parseListen(value, options))
-                return *error;
-        } else if (word == "--token-file") {
-            options.tokenFile = std::string(value);
-        } else {
-            auto selector = discovery::parseAdapterSelector(value);
-            if (!selector)
-                return OptionsError { "--adapter: not an adapter selector: '" + std::string(value) + "'" };
-            options.adapters.push_back(std::move(*selector));
-        }
+    std::string listen;
+    std::string tokenFile;
+    std::string tlsCertificate;
+    std::string tlsKey;
+    std::vector<std::string> adapters;
+    // CLI11 parses; the help text is ServeUsage, which the manual page follows.
+    CLI::App app { "", "korvan-serve" };
+    app.set_help_flag();
+    app.add_flag("-h,--help", options.help);
+    app.add_flag("--version", options.version);
+    // Given twice, the last one holds: a script may add to options it was given.
+    const auto last = CLI::MultiOptionPolicy::TakeLast;
+    auto* listenOption = app.add_option("--listen", listen)->multi_option_policy(last);
+    auto* tokenOption = app.add_option("--token-file", tokenFile)->multi_option_policy(last);
+    auto* certificateOption = app.add_option("--tls-cert", tlsCertificate)->multi_option_policy(last);
+    auto* keyOption = app.add_option("--tls-key", tlsKey)->multi_option_policy(last);
+    app.add_option("--adapter", adapters)->allow_extra_args(false);
+    try {
+        // CLI11 takes the words last first.
+        std::vector<std::string> reversed(words.rbegin(), words.rend());
+        app.parse(reversed);
+    } catch (const CLI::ParseError& error) {
+        return OptionsError { error.what() };
+    }
+    if (options.help || options.version)
+        return options;
+    if (listenOption->count() > 0) {
+        if (auto error = parseListen(listen, options))
+            return *error;
+    }
+    if (tokenOption->count() > 0)
+        options.tokenFile = tokenFile;
+    if ((certificateOption->count() > 0) != (keyOption->count() > 0))
+        return OptionsError { "--tls-cert and --tls-key go together" };
+    if (certificateOption->count() > 0) {
+        options.tlsCertificate = tlsCertificate;
+        options.tlsKey = tlsKey;
+    }
+    for (const std::string& word : adapters) {
+        auto selector = discovery::parseAdapterSelector(word);
+        if (!selector)
+            return OptionsError { "--adapter: not an adapter selector: '" + word + "'" };
+        options.adapters.push_back(std::move(*selector));
     }
     if (!options.tokenFile && !isLoopbackHost(options.listenHost))
         return OptionsError { "listening on " + options.listenHost

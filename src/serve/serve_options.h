@@ -25,6 +25,9 @@ struct ServeOptions {
     std::string listenHost { DefaultListenHost }; // an IP address
     std::uint16_t listenPort = DefaultListenPort;
     std::optional<std::string> tokenFile;
+    // PEM files; both or neither.
+    std::optional<std::string> tlsCertificate;
+    std::optional<std::string> tlsKey;
     // Empty: every adapter discovery finds.
     std::vector<discovery::AdapterSelector> adapters;
     bool help = false;

@@ -63,7 +63,8 @@ std::optional<std::pair<int, int>> pictureOf(std::string_view name)
     int dpi = 0;
     const std::string_view dpiText = name.substr(at + 1);
     const auto [end, error] = std::from_chars(dpiText.data(), dpiText.data() + dpiText.size(), dpi);
-    if (error != std::errc {} || end != dpiText.data() + dpiText.size()
+    // One spelling per density ("096" is not 96): each spelling would be a picture drawn and kept.
+    if (error != std::errc {} || end != dpiText.data() + dpiText.size() || dpiText != std::to_string(dpi)
         || std::find(PictureDpis.begin(), PictureDpis.end(), dpi) == PictureDpis.end())
         return std::nullopt;
     const std::string_view picture = name.substr(0, at);
@@ -79,22 +80,16 @@ std::optional<std::pair<int, int>> pictureOf(std::string_view name)
 
 } // namespace
 
-std::string_view WebContent::openApiDocument()
-{
-    const auto bytes = openApiJson();
-    return { reinterpret_cast<const char*>(bytes.data()), bytes.size() };
-}
-
 std::optional<HttpResponse> WebContent::picture(std::string_view name)
 {
     const auto picture = pictureOf(name);
     if (!picture)
         return std::nullopt;
     const std::lock_guard lock(mutex_);
-    auto found = pictures_.find(name);
+    auto found = pictures_.find(*picture);
     if (found == pictures_.end()) {
         const auto png = pictures::encodePng(pictures::renderLinePicture(picture->first, picture->second));
-        found = pictures_.emplace(std::string(name), std::string(png.begin(), png.end())).first;
+        found = pictures_.emplace(*picture, std::string(png.begin(), png.end())).first;
     }
     HttpResponse response { 200, "image/png", found->second, {} };
     response.headers.emplace_back("Cache-Control", "max-age=86400");

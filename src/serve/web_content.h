@@ -17,19 +17,20 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace korvan::serve {
 
 class WebContent {
 public:
     [[nodiscard]] std::optional<HttpResponse> get(std::string_view path);
-    [[nodiscard]] static std::string_view openApiDocument();
 
 private:
     std::optional<HttpResponse> picture(std::string_view name);
 
     std::mutex mutex_;
-    std::map<std::string, std::string, std::less<>> pictures_;
+    // By picture and density: at most one entry for each of the fixed set.
+    std::map<std::pair<int, int>, std::string> pictures_;
 };
 
 } // namespace korvan::serve

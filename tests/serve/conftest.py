@@ -53,12 +53,12 @@ class Service:
             text=True,
         )
         line = self.process.stdout.readline()
-        if "listening on http://" not in line:
+        if "listening on http://" not in line and "listening on https://" not in line:
             self.process.kill()
             self.process.wait()
             raise RuntimeError(f"korvan-serve did not start: {line!r} {self.logged()!r}")
         self.url = line.split("listening on ")[1].strip().rstrip("/")
-        self.host, port = self.url.removeprefix("http://").rsplit(":", 1)
+        self.host, port = self.url.split("://", 1)[1].rsplit(":", 1)
         self.port = int(port)
 
     def connection(self, timeout: float = 10) -> http.client.HTTPConnection:

@@ -23,6 +23,7 @@ TEST(ServeOptions, ListenBeyondLoopbackOnlyWithAToken)
     const std::vector<OptionsCase> cases {
         { {}, "127.0.0.1:7361", "" },
         { { "--listen", "127.0.0.1:8080" }, "127.0.0.1:8080", "" },
+        { { "--listen=127.0.0.1:8080" }, "127.0.0.1:8080", "" },
         { { "--listen", "localhost:0" }, "127.0.0.1:0", "" },
         { { "--listen", "[::1]:7361" }, "::1:7361", "" },
         { { "--listen", "0.0.0.0:7361" }, "", "--token-file" },
@@ -32,8 +33,10 @@ TEST(ServeOptions, ListenBeyondLoopbackOnlyWithAToken)
         { { "--listen", "127.0.0.1" }, "", "HOST:PORT" },
         { { "--listen", "127.0.0.1:65536" }, "", "not a port number" },
         { { "--listen", "[::1:80" }, "", "[ADDRESS]:PORT" },
-        { { "--adapter" }, "", "needs a value" },
-        { { "--frobnicate" }, "", "unknown option" },
+        { { "--adapter" }, "", "--adapter" },
+        { { "--frobnicate" }, "", "--frobnicate" },
+        { { "--adapter", "serial:A1", "serial:B2" }, "", "serial:B2" },
+        { { "--tls-cert", "cert.pem" }, "", "--tls-key" },
     };
     for (const OptionsCase& c : cases) {
         const auto parsed = parseServeOptions(c.words);

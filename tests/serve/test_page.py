@@ -3,6 +3,7 @@ runs, live updates, old firmware, the token, the keyboard and a phone's
 screen, against korvan-serve and simulated adapters."""
 
 import json
+import re
 import os
 import tempfile
 import time
@@ -118,6 +119,10 @@ def test_on_then_off_writes_one_frame_each_and_switches_the_picture(
                    f"{line} was not shown {position} after {action.upper()}")
         assert writes(adapter)[len(before):] == [f"5e 01 {written}"]
         assert notice(browser, adapter_id) == ""
+    # The state shown says when it was read, and can be read again at any time.
+    stamp = browser.find_element("css selector", f"{panel_of(adapter_id)} .stamp").text
+    assert re.fullmatch(r"read \d\d:\d\d:\d\d", stamp), stamp
+    assert browser.find_element("css selector", f"{panel_of(adapter_id)} .retry").is_displayed()
 
 
 def test_panels_show_caption_offered_lines_and_names(open_browser, service):
@@ -191,6 +196,7 @@ def test_another_clients_switch_and_lease_appear_live_and_a_refusal_is_told(open
 
     service.request("DELETE", "/api/v1/adapters/port-full/lease", headers={"Korvan-Lease": taken["lease"]})
     wait_until(browser, lambda b: not lease_line.is_displayed(), "the lease given back was still shown", seconds=5)
+    wait_until(browser, lambda b: notice(b, "port-full") == "", "the refusal outlived the lease", seconds=5)
 
 
 def test_an_adapter_without_an_answer_shows_the_reason_and_no_state(open_browser, tmp_path):
@@ -238,6 +244,7 @@ def test_after_the_service_restarts_the_page_follows_again_and_catches_up(open_b
 def test_asks_for_the_token_and_keeps_it_out_of_urls(open_browser, adapters, tmp_path):
     token_file = tmp_path / "token"
     token_file.write_text(TOKEN + "\n")
+    token_file.chmod(0o600)
     service = Service("--adapter", adapters["full"].port, "--token-file", str(token_file))
     wrong = "not-the-token-at-all-42"
     try:

@@ -53,6 +53,7 @@ def test_unsafe_or_wrong_options_refuse_to_start(options, says):
 def test_a_short_token_is_refused_and_not_printed(tmp_path):
     short = tmp_path / "token"
     short.write_text("secret7\n")
+    short.chmod(0o600)
     status, stderr = refused_start("--token-file", str(short))
     assert status == 2 and "shorter than 16" in stderr and "secret7" not in stderr
 
@@ -126,14 +127,40 @@ def test_no_cors_preflight_is_answered(service):
 
 
 def raw_exchange(service, data: bytes, timeout: float = 5) -> bytes:
+    """What the service answers to data, read until it closes; it may close while data is still being sent."""
     with socket.create_connection((service.host, service.port), timeout=timeout) as connection:
-        connection.sendall(data)
+        try:
+            connection.sendall(data)
+            connection.shutdown(socket.SHUT_WR)
+        except OSError:
+            pass
         received = b""
-        while chunk := connection.recv(65536):
-            received += chunk
+        try:
+            while chunk := connection.recv(65536):
+                received += chunk
+        except ConnectionResetError:
+            pass
         return received
 
 
+def chunked(path: str, tail: bytes) -> bytes:
+    return f"POST {path} HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n".encode() + (
+        b"Transfer-Encoding: chunked\r\n\r\n" + tail
+    )
+
+
+def posted(body: bytes) -> bytes:
+    return f"POST {LINES} HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n".encode() + (
+        f"Content-Length: {len(body)}\r\n\r\n".encode() + body
+    )
+
+
+LINES = f"{FULL}/lines"
+SWITCH = b'{"on": ["pin1"]}'
+
+
+# Each row: the bytes a client sends, and the status answered (None: closed
+# without an answer); after each, the service must still switch.
 @pytest.mark.parametrize(
     "data, status",
     [
@@ -142,12 +169,39 @@ def raw_exchange(service, data: bytes, timeout: float = 5) -> bytes:
         (b"GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Filler: " + b"a" * 20000 + b"\r\n\r\n", b"413"),
         (b"\x16\x03\x01\x02\x00\x01\x00\x01\xfc\x03\x03" + b"\x00" * 64, b"400"),
         (b"GET / HTTP/1.1\r\nContent-Length: -5\r\n\r\n", b"400"),
+        # A trailer field too long for the parser to hold once ended the process.
+        (b"GET / HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n0\r\nX: " + b"a" * 65535 + b"\r\n\r\n",
+         b"413"),
+        # Extensions and trailers count against the header bound before they are kept.
+        (chunked(LINES, b"10;a=" + b"b" * 2_000_000), b"413"),
+        (chunked(LINES, b"10\r\n" + SWITCH + b"\r\n0\r\n" + b"X-T: y\r\n" * 2000 + b"\r\n"), b"413"),
+        (chunked(LINES, (b"1;ext=" + b"e" * 100 + b"\r\n \r\n") * 200), b"413"),
+        (chunked(LINES, b"4000\r\n" + b" " * 0x4000 + b"\r\n1\r\n \r\n0\r\n\r\n"), b"413"),
+        (chunked(LINES, b"zz\r\n"), b"400"),
+        # A trailer is no header: it cannot bring the body's type after the checks.
+        (b"POST /api/v1/adapters/port-full/lines HTTP/1.1\r\nHost: 127.0.0.1\r\nTransfer-Encoding: chunked\r\n\r\n"
+         b"10\r\n" + SWITCH + b"\r\n0\r\nContent-Type: application/json\r\n\r\n", b"415"),
+        (chunked(LINES, b"10;note=fine\r\n" + SWITCH + b"\r\n0\r\n\r\n"), b"200"),
+        # One spelling per picture and density, so no client fills the picture cache.
+        (b"GET /pictures/pin1-closed@096.png HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", b"404"),
+        (b"GET /pictures/pin1-closed@+96.png HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", b"404"),
+        # An <img> on another site's page sends no Origin, but its browser says where it comes from.
+        (b"GET /api/v1/adapters/port-full HTTP/1.1\r\nHost: 127.0.0.1\r\nSec-Fetch-Site: cross-site\r\n\r\n", b"403"),
+        (posted(b'{"on":["pin1"],"on":["ddl-tx"]}'), b"400"),
+        (b"POST /api/v1/adapters/port-full/lines HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 16\r\n\r\n" + SWITCH[:8],
+         None),
     ],
+    ids=lambda value: value[:48].decode("latin-1") if isinstance(value, bytes) and len(value) > 3 else str(value),
 )
-def test_oversized_or_malformed_requests_are_answered_and_closed(service, data, status):
-    answer = raw_exchange(service, data)
-    assert answer.split(b" ")[1] == status
-    assert service.request("GET", "/api/v1/adapters")[0] == 200
+def test_hostile_requests_are_answered_or_closed_and_the_service_goes_on(service, data, status):
+    # The service's own name, as a browser on this computer sends it.
+    answer = raw_exchange(service, data.replace(b"Host: 127.0.0.1\r\n", f"Host: 127.0.0.1:{service.port}\r\n".encode()))
+    if status is None:
+        assert answer == b""
+    else:
+        assert answer.split(b" ")[1] == status, answer[:200]
+    assert service.request("POST", LINES, {"on": ["pin1"]})[0] == 200
+    assert service.process.poll() is None
 
 
 def test_slow_and_idle_clients_hold_nothing(service):

@@ -16,10 +16,11 @@
 
     let layout = null;
     let panels = new Map();
-    // Each start from the adapter list on is one generation; a stream or
-    // answer of an older one is dropped.
-    let generation = 0;
-    // Ends the event stream of the current generation at once, rather than
+    // Each start from the adapter list on is one listing; a stream or answer
+    // of an older one is dropped. (An adapter's "generation" is its model, as
+    // the service names it.)
+    let listing = 0;
+    // Ends the event stream of the current listing at once, rather than
     // when its next event or heartbeat comes.
     let stream = new AbortController();
 
@@ -116,6 +117,11 @@
         document.getElementById("live").textContent = text;
     }
 
+    function clockTime(date) {
+        const two = (n) => String(n).padStart(2, "0");
+        return `${two(date.getHours())}:${two(date.getMinutes())}:${two(date.getSeconds())}`;
+    }
+
     function adapterWords(summary) {
         const words = [summary.id];
         if (summary.port) {
@@ -140,6 +146,11 @@
             this.lease = null;
             this.busy = false;
             this.leaseTimer = 0;
+            // When the state shown was read: between reads the port belongs
+            // to the diagnostic software, and the lines may change unseen.
+            this.readAt = null;
+            // What the notice is about: "lease" goes when the lease ends.
+            this.noticeAbout = "";
             // The state events that came in while an exchange ran.
             this.eventsDuring = null;
             this.pressed = null;
@@ -177,12 +188,12 @@
             this.leaseLine.hidden = true;
             this.notice = element("p", "notice");
             this.notice.setAttribute("role", "status");
+            this.stamp = element("span", "stamp");
             this.retry = element("button", "retry", "Read again");
             this.retry.type = "button";
-            this.retry.hidden = true;
             this.retry.addEventListener("click", () => this.read());
             const noticeLine = element("div", "notice-line");
-            noticeLine.append(this.notice, this.retry);
+            noticeLine.append(this.notice, this.stamp, this.retry);
             this.root.append(this.heading, where, this.desk, this.leaseLine, noticeLine);
         }
 
@@ -225,7 +236,9 @@
                 parts.picture.hidden = false;
             }
             this.desk.setAttribute("aria-busy", this.busy ? "true" : "false");
-            this.retry.hidden = this.busy || state !== null || this.summary.problem !== undefined;
+            this.stamp.textContent = state !== null && this.readAt ? `read ${clockTime(this.readAt)}` : "";
+            this.retry.hidden = this.summary.problem !== undefined;
+            this.retry.disabled = this.busy;
         }
 
         renderLease() {
@@ -233,6 +246,9 @@
             if (!this.lease) {
                 this.leaseLine.hidden = true;
                 this.leaseLine.textContent = "";
+                if (this.noticeAbout === "lease") {
+                    this.showNotice("");
+                }
                 return;
             }
             this.leaseLine.hidden = false;
@@ -249,12 +265,16 @@
             }
         }
 
-        showNotice(text) {
+        showNotice(text, about = "") {
             this.notice.textContent = text;
+            this.noticeAbout = text ? about : "";
         }
 
+        // A state the service read just now: whatever went wrong before is past.
         accept(state) {
             this.state = state;
+            this.readAt = new Date();
+            this.showNotice("");
             if ("lease" in state) {
                 this.lease = state.lease;
                 this.renderLease();
@@ -267,11 +287,12 @@
             if (this.eventsDuring) {
                 this.eventsDuring.push(state);
             }
-            if (this.state === null && !this.busy) {
+            if (!this.busy) {
                 // The adapter answers again; why it did not is past.
                 this.showNotice("");
             }
             this.state = { ...state };
+            this.readAt = new Date();
             this.render();
         }
 
@@ -287,11 +308,11 @@
             this.busy = true;
             this.eventsDuring = [];
             this.render();
-            const mine = generation;
+            const mine = listing;
             let settle = false;
             try {
                 const answer = await work();
-                if (mine !== generation) {
+                if (mine !== listing) {
                     return;
                 }
                 // An event published after this answer may have overtaken
@@ -301,7 +322,7 @@
                 settle = last !== undefined && last.mask !== answer.mask;
                 this.accept(answer);
             } catch (error) {
-                if (mine !== generation) {
+                if (mine !== listing) {
                     return;
                 }
                 if (error instanceof Unauthorized) {
@@ -310,13 +331,14 @@
                 }
                 this.showNotice(error instanceof ServiceError
                     ? [error.message, error.advice].filter(Boolean).join("\n")
-                    : `No answer from the service: ${error.message}`);
+                    : `No answer from the service: ${error.message}`,
+                error instanceof ServiceError && error.kind === "leased" ? "lease" : "");
                 settle = true;
                 if (!(error instanceof ServiceError) || error.kind === "port" || error.kind === "silent") {
                     this.state = null;
                 }
             } finally {
-                if (mine === generation) {
+                if (mine === listing) {
                     this.busy = false;
                     this.eventsDuring = null;
                     this.render();
@@ -360,16 +382,17 @@
                 api("POST", `/adapters/${encodeURIComponent(this.id)}/lines`, body));
             if (settle) {
                 const notice = this.notice.textContent;
+                const about = this.noticeAbout;
                 await this.read();
                 // The read's own success says nothing about the switch that failed.
                 if (notice && !this.notice.textContent) {
-                    this.showNotice(notice);
+                    this.showNotice(notice, about);
                 }
             }
         }
     }
 
-    // Panels of an older generation must not wake up to ask the service.
+    // Panels of an older listing must not wake up to ask the service.
     function forgetPanels() {
         stream.abort();
         for (const panel of panels.values()) {
@@ -379,7 +402,7 @@
     }
 
     function askForToken(reason) {
-        generation += 1;
+        listing += 1;
         try {
             sessionStorage.removeItem(TokenKey);
         } catch {
@@ -487,7 +510,7 @@
         // The service's word on how long to wait holds until it says another.
         let serviceRetry = null;
         let first = true;
-        while (mine === generation) {
+        while (mine === listing) {
             const parser = new EventParser(onEvent);
             try {
                 showLive(first ? "Live updates: connecting…" : "Live updates: connecting again…");
@@ -497,7 +520,7 @@
                     credentials: "omit",
                     signal,
                 });
-                if (mine !== generation) {
+                if (mine !== listing) {
                     return;
                 }
                 if (response.status === 401) {
@@ -519,7 +542,7 @@
                 const reader = response.body.pipeThrough(new TextDecoderStream()).getReader();
                 for (;;) {
                     const { value, done } = await reader.read();
-                    if (done || mine !== generation) {
+                    if (done || mine !== listing) {
                         reader.cancel().catch(() => {});
                         break;
                     }
@@ -528,7 +551,7 @@
             } catch {
                 // Told below, and tried again.
             }
-            if (mine !== generation) {
+            if (mine !== listing) {
                 return;
             }
             first = false;
@@ -543,13 +566,13 @@
     }
 
     async function loadAdapters() {
-        generation += 1;
-        const mine = generation;
+        listing += 1;
+        const mine = listing;
         let list;
         try {
             list = await api("GET", "/adapters");
         } catch (error) {
-            if (mine !== generation) {
+            if (mine !== listing) {
                 return;
             }
             if (error instanceof Unauthorized) {
@@ -558,13 +581,13 @@
             }
             showPageNotice(`The adapters could not be listed: ${error.message}. Trying again…`);
             setTimeout(() => {
-                if (mine === generation) {
+                if (mine === listing) {
                     loadAdapters();
                 }
             }, EventRetryMs);
             return;
         }
-        if (mine !== generation) {
+        if (mine !== listing) {
             return;
         }
         showPageNotice(list.length === 0 ? "The service serves no adapter." : "");
