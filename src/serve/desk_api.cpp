@@ -312,8 +312,8 @@ HttpResponse DeskApi::switchLines(const ServedAdapter& adapter, std::uint8_t on,
         break;
     case core::SwitchFailure::NotSwitchable:
         return errorResponse(ErrorKind::NotOffered,
-                             "firmware " + core::hexWord(firmware, 4)
-                                 + " switches only pin15; refused: " + core::namesOfBits(outcome.refused) + "; nothing written",
+                             "firmware " + core::hexWord(firmware, 4) + " switches only pin15; refused: "
+                                 + core::namesOfBits(outcome.refused) + "; nothing written",
                              { { "refused", core::namesOfBits(outcome.refused) } });
     default:
         return errorResponse(ErrorKind::Silent,

@@ -40,7 +40,8 @@ std::optional<HttpResponse> refusal(const AccessRules& rules, const HttpRequest&
     if (rules.token && !rules.token->admits(request.authorization))
         return errorResponse(ErrorKind::Unauthorized, "send the service's token as 'Authorization: Bearer TOKEN'");
     // An <img> or <script> of another site's page sends no Origin; the browser still says where it comes from.
-    const bool otherOrigin = !request.origin.empty() && core::asciiLowered(request.origin) != rules.scheme + "://" + host;
+    const bool otherOrigin
+        = !request.origin.empty() && core::asciiLowered(request.origin) != rules.scheme + "://" + host;
     if (otherOrigin || core::asciiLowered(request.fetchSite) == "cross-site")
         return errorResponse(ErrorKind::Forbidden, "requests from another site's pages are refused");
     if (!request.body.empty() && !declaresJson(request.contentType))
