@@ -57,6 +57,7 @@ class Service:
     def __init__(self, folder: pathlib.Path, port: str):
         self.token_file = folder / "token"
         self.token_file.write_text(TOKEN + "\n")
+        self.token_file.chmod(0o600)  # korvan-serve refuses a token others may read
         self.log = open(folder / "korvan-serve.log", "w")  # a pipe nobody reads would stop it once full
         self.port = port
         self.start("127.0.0.1:0")

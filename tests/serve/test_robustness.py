@@ -2,15 +2,13 @@
 others out by being slow, end it with a broken pipe, lose an answer when it
 stops, or keep an event stream's place after hanging up."""
 
-import concurrent.futures
 import http.client
+import json
 import signal
 import socket
 import subprocess
 import threading
 import time
-
-import pytest
 
 from conftest import SERVE, SimulatedAdapter, Service, wait_for
 
@@ -96,17 +94,32 @@ def test_a_reader_of_the_log_that_goes_away_does_not_end_the_service(adapters):
         process.wait()
 
 
+def answered(connection: http.client.HTTPConnection):
+    """(status, headers, JSON body) of the request already sent on a connection."""
+    try:
+        response = connection.getresponse()
+        return response.status, response.headers, json.loads(response.read())
+    finally:
+        connection.close()
+
+
 def test_stopping_finishes_the_switch_begun_and_answers_the_rest(tmp_path):
     slow = SimulatedAdapter(tmp_path, "slow", "--byte-delay-us", "20000")
     service = Service("--adapter", slow.port)
     try:
         path = "/api/v1/adapters/port-slow/lines"
-        with concurrent.futures.ThreadPoolExecutor(4) as pool:
-            asked = [pool.submit(service.request, "POST", path, {"on": [line]})
-                     for line in ["pin1", "pin9", "kline", "pin15"]]
-            wait_for(lambda: slow.frames(), "no switch reached the adapter")
-            service.process.send_signal(signal.SIGTERM)
-            answers = [future.result(timeout=30) for future in asked]
+        # Every request is on the wire before the stop: one the service never
+        # received is no work of its own to answer.
+        sent = []
+        for line in ["pin1", "pin9", "kline", "pin15"]:
+            connection = service.connection(timeout=30)
+            connection.request("POST", path, body=json.dumps({"on": [line]}),
+                               headers={"Content-Type": "application/json"})
+            sent.append(connection)
+        wait_for(lambda: slow.frames(), "no switch reached the adapter")
+        time.sleep(0.3)  # the service reads the other three meanwhile; the first switch runs on
+        service.process.send_signal(signal.SIGTERM)
+        answers = [answered(connection) for connection in sent]
         assert service.process.wait(timeout=30) == 0
         statuses = sorted(status for status, _, _ in answers)
         assert statuses[0] == 200 and set(statuses) <= {200, 503}
