@@ -5,7 +5,7 @@
 // took it: a reservation is released on the thread that made it.
 #include "lib/adapter_turn.h"
 
-#include "link/wide_text.h"
+#include "text/wide_text.h"
 
 #include <algorithm>
 #include <windows.h>
@@ -35,7 +35,7 @@ private:
 HANDLE openMutex(const std::string& name)
 {
     for (const char* space : { "Global\\", "Local\\" }) {
-        const std::wstring wide = link::wideText(space + name);
+        const std::wstring wide = text::wideText(space + name);
         if (HANDLE mutex = CreateMutexW(nullptr, FALSE, wide.c_str()))
             return mutex;
     }
