@@ -19,7 +19,7 @@ test_packages=(
   python3-pytest python3-pytest-xdist python3-labgrid
   # the wheels (built without isolation, from Debian's build tools), the venv
   # they are installed into, and the Python package's checkers
-  python3-build python3-setuptools python3-wheel python3-venv python3-mypy python3-pyflakes
+  python3-build python3-setuptools python3-wheel python3-venv mypy pyflakes3
   chromium chromium-driver python3-selenium
   # the OpenAPI schemas (Debian's package of them, named by its prefix) and a
   # validator, which check korvan-serve's document
