@@ -27,6 +27,8 @@ test_packages=(
   # systemd-analyze, which checks the korvan-serve unit, and strace, which
   # lists the system calls the service makes for the unit's filter
   systemd strace
+  # the certificate korvan-serve's HTTPS tests make for themselves
+  openssl
 )
 
 # Only scripts/fuzz needs these: clang with libFuzzer and its sanitizers.
