@@ -259,10 +259,13 @@ private:
                     }
                 }
                 --queue->waiting;
-                asio::post(self->stream_->executor(),
-                           [self, response = std::move(response), version, keepAlive, head]() mutable {
-                               self->writeAnswer(std::move(response), version, keepAlive, head);
-                           });
+                // The session moves on to the I/O thread: were this worker to
+                // keep a reference, the last one could be let go here, and the
+                // session's end touch the I/O thread's books from a worker.
+                const auto io = self->stream_->executor();
+                asio::post(io,
+                           [self = std::move(self), response = std::move(response), version, keepAlive,
+                            head]() mutable { self->writeAnswer(std::move(response), version, keepAlive, head); });
             });
     }
 
