@@ -14,7 +14,7 @@ struct Step {
 };
 
 // {port} stands for the port's name.
-constexpr std::array<Step, 10> Steps { {
+constexpr std::array<Step, 11> Steps { {
     { FailureKind::AdapterNotFound,
       "Plug the adapter in, then look for it in Device Manager under Ports (COM & LPT): not listed there, install "
       "its driver (see Drivers in README.txt); listed, start with --port and its port, e.g. --port COM5.",
@@ -39,6 +39,8 @@ constexpr std::array<Step, 10> Steps { {
     { FailureKind::PortUnusable,
       "{port} is not a port the adapter answers on: start with --port and the adapter's COM port.",
       "{port} is not a port the adapter answers on: start with --port and the adapter's device." },
+    { FailureKind::PortFailed, "Unplug the adapter, plug it in again, then try again.",
+      "Unplug the adapter, plug it in again, then try again." },
     { FailureKind::DeviceFailed, "Unplug the adapter, plug it in again, then try again.",
       "Unplug the adapter, plug it in again, then try again." },
     { FailureKind::AdapterSilent,
@@ -50,7 +52,7 @@ constexpr std::array<Step, 10> Steps { {
       "Try again; if the adapter still gives no line state, unplug it and plug it in again." },
 } };
 
-std::string withPort(std::string_view words, const std::string& port)
+std::string withPort(std::string_view words, std::string_view port)
 {
     std::string text(words);
     constexpr std::string_view Mark = "{port}";
@@ -59,45 +61,9 @@ std::string withPort(std::string_view words, const std::string& port)
     return text;
 }
 
-FailureKind kindOfPortFailure(const Identification& identification)
-{
-    switch (identification.failure.error) {
-    case link::PortError::NotFound:
-        return identification.port.empty() ? FailureKind::NoPortName : FailureKind::PortMissing;
-    case link::PortError::InUse:
-        return FailureKind::PortInUse;
-    case link::PortError::PermissionDenied:
-        return FailureKind::PortDenied;
-    case link::PortError::Unsupported:
-    case link::PortError::Refused:
-        return FailureKind::PortUnusable;
-    default:
-        return FailureKind::DeviceFailed;
-    }
-}
-
 } // namespace
 
-std::optional<FailureKind> failureKind(const Identification& identification)
-{
-    switch (identification.result) {
-    case link::ResultCode::AdapterNotFound:
-        return identification.notChosen.empty() ? FailureKind::AdapterNotFound : FailureKind::AdapterNotChosen;
-    case link::ResultCode::LinkPortError:
-        return kindOfPortFailure(identification);
-    case link::ResultCode::LinkNoAnswer:
-        // The port opened, so a failure now is the device's, not the port's.
-        return identification.failure.error == link::PortError::None ? FailureKind::AdapterSilent
-                                                                     : FailureKind::DeviceFailed;
-    case link::ResultCode::LinkOk:
-        break;
-    }
-    if (!identification.lineState)
-        return FailureKind::NoLineState;
-    return std::nullopt;
-}
-
-std::string nextStep(FailureKind kind, const std::string& port, WordsFor system)
+std::string nextStep(FailureKind kind, std::string_view port, WordsFor system)
 {
     for (const Step& step : Steps) {
         if (step.kind == kind)
@@ -106,10 +72,15 @@ std::string nextStep(FailureKind kind, const std::string& port, WordsFor system)
     throw std::logic_error("no next step for a failure kind");
 }
 
-std::string nextStep(const Identification& identification, WordsFor system)
+std::string nextStep(const Identification& identification, std::string_view shownPort, WordsFor system)
 {
     const std::optional<FailureKind> kind = failureKind(identification);
-    return kind ? nextStep(*kind, identification.port, system) : std::string();
+    return kind ? nextStep(*kind, shownPort, system) : std::string();
+}
+
+std::string nextStep(const Identification& identification, WordsFor system)
+{
+    return nextStep(identification, identification.port, system);
 }
 
 } // namespace korvan::core

@@ -2,8 +2,6 @@
 
 #include "core/adapter_lines.h"
 #include "core/next_step.h"
-#include "discovery/adapter_ids.h"
-#include "link/port_access_hint.h"
 
 namespace korvan::core {
 
@@ -23,50 +21,7 @@ std::string asSentence(std::string reason)
 
 } // namespace
 
-std::string failureReason(const Identification& identification)
-{
-    switch (identification.result) {
-    case ResultCode::AdapterNotFound:
-        if (!identification.notChosen.empty())
-            return identification.notChosen;
-        return "no adapter found among the devices of this system; looked for a bridge adapter ("
-            + std::string(discovery::BridgeAdapterIds) + ") and a hub adapter ("
-            + std::string(discovery::HubAdapterVendor) + " with PID_55D3 and PID_55D2)";
-    case ResultCode::LinkPortError:
-        if (identification.failure.error == link::PortError::InUse)
-            return "the port is in use by another program: " + identification.failure.systemText;
-        return "cannot open the port: " + identification.failure.systemText;
-    case ResultCode::LinkNoAnswer:
-        // The port opened, so a failure now is the device's, not the port's.
-        if (identification.failure.error != link::PortError::None)
-            return "the adapter on " + identification.port
-                + " is gone or not answering: " + identification.failure.systemText;
-        return "no answer from an adapter on " + identification.port;
-    case ResultCode::LinkOk:
-        break;
-    }
-    if (!identification.lineState)
-        return "the adapter on " + identification.port + " reported no line state";
-    return {};
-}
-
-std::string failureAdvice(const Identification& identification)
-{
-    if (identification.result != ResultCode::LinkPortError)
-        return {};
-    switch (identification.failure.error) {
-    case link::PortError::PermissionDenied:
-        return link::portAccessHint(identification.port);
-    case link::PortError::InUse:
-        // Not a matter of rights: running the program as an administrator
-        // would not free the port.
-        return identification.port + " is held by another program: close it, then try again.\n";
-    default:
-        return {};
-    }
-}
-
-StartupOutcome startupOutcome(const Identification& identification)
+StartupOutcome startupOutcome(const Identification& identification, std::string_view shownPort)
 {
     StartupOutcome outcome;
     switch (identification.result) {
@@ -80,20 +35,25 @@ StartupOutcome startupOutcome(const Identification& identification)
         outcome.message = PortOpenErrorMessage;
         break;
     case ResultCode::LinkNoAnswer:
-        outcome.message = "KORVAN NOT FOUND ON " + identification.port + "!";
+        outcome.message = "KORVAN NOT FOUND ON " + std::string(shownPort) + "!";
         break;
     case ResultCode::AdapterNotFound:
         outcome.message = NotFoundMessage;
         break;
     }
-    outcome.nextStep = nextStep(identification);
-    outcome.details = asSentence(failureReason(identification));
+    outcome.nextStep = nextStep(identification, shownPort);
+    outcome.details = asSentence(failureReason(identification, shownPort));
     // Only access refused to this user needs more than the next step says.
     if (failureKind(identification) == FailureKind::PortDenied) {
-        if (const std::string advice = failureAdvice(identification); !advice.empty())
+        if (const std::string advice = failureAdvice(identification, shownPort); !advice.empty())
             outcome.details += "\n\n" + advice;
     }
     return outcome;
+}
+
+StartupOutcome startupOutcome(const Identification& identification)
+{
+    return startupOutcome(identification, identification.port);
 }
 
 } // namespace korvan::core

@@ -7,9 +7,10 @@
 // The same reasons and steps are what korvanctl prints, so both tell one story.
 #pragma once
 
-#include "core/identification.h"
+#include "core/failure.h"
 
 #include <string>
+#include <string_view>
 
 namespace korvan::core {
 
@@ -21,14 +22,9 @@ struct StartupOutcome {
     std::string details;  // why not, in the system's words, and how to get access when that helps
 };
 
+// Every text names the port as shownPort.
+StartupOutcome startupOutcome(const Identification& identification, std::string_view shownPort);
 StartupOutcome startupOutcome(const Identification& identification);
-
-// Why identification did not give a usable adapter, as one line without a
-// full stop; empty when it did. Names the port and the system's words.
-std::string failureReason(const Identification& identification);
-// Advice for a failure the user can mend (a port refused to this user, or
-// held by another program), or empty; whole lines, each ended by a newline.
-std::string failureAdvice(const Identification& identification);
 
 // The caption of every start-up message and the program's name in the task bar.
 inline constexpr const char* ApplicationTitle = "KORVAN SWITCHDESK";

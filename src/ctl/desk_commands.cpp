@@ -2,6 +2,7 @@
 
 #include "core/adapter_choice.h"
 #include "core/adapter_lines.h"
+#include "core/failure.h"
 #include "core/next_step.h"
 #include "discovery/discovery.h"
 #include "core/startup_decision.h"
@@ -14,31 +15,19 @@ namespace {
 
 constexpr const char* Prefix = "korvanctl: ";
 
-// A message that names a port, with every mention of the port as
-// printableName shows it, so that one message stays one line.
-std::string withPrintablePort(std::string message, const std::string& port)
+ExitCode exitCodeOf(core::FailureGroup group)
 {
-    const std::string shown = printableName(port);
-    if (port.empty() || shown == port)
-        return message;
-    for (std::size_t at = message.find(port); at != std::string::npos; at = message.find(port, at + shown.size()))
-        message.replace(at, port.size(), shown);
-    return message;
-}
-
-ExitCode exitCodeOf(link::ResultCode result)
-{
-    switch (result) {
-    case link::ResultCode::LinkOk:
-        return ExitSuccess;
-    case link::ResultCode::LinkPortError:
-        return ExitPortFailure;
-    case link::ResultCode::LinkNoAnswer:
-        return ExitSilent;
-    case link::ResultCode::AdapterNotFound:
+    switch (group) {
+    case core::FailureGroup::NotFound:
         return ExitNotFound;
+    case core::FailureGroup::NotChosen:
+        return ExitUsage;
+    case core::FailureGroup::Port:
+        return ExitPortFailure;
+    case core::FailureGroup::Silent:
+        break;
     }
-    return ExitNotFound;
+    return ExitSilent;
 }
 
 } // namespace
@@ -62,34 +51,32 @@ ExitCode Desk::judge(const core::Identification& identified)
         console_.err << "; choose one by serial: or usb:\n";
         return ExitUsage;
     }
-    const std::string reason = core::failureReason(identified);
-    if (reason.empty())
+    const std::optional<core::FailureKind> kind = core::failureKind(identified);
+    if (!kind)
         return ExitSuccess;
-    console_.err << Prefix << withPrintablePort(reason, identified.port) << '\n'
-                 << Prefix << withPrintablePort(core::nextStep(identified), identified.port) << '\n';
-    if (core::failureKind(identified) == core::FailureKind::PortDenied)
-        console_.err << withPrintablePort(core::failureAdvice(identified), identified.port);
-    if (identified.result == link::ResultCode::LinkPortError && identified.failure.error == link::PortError::InUse)
+    // Bytes a terminal would act on are shown escaped, so one message stays one line.
+    const std::string port = printableName(identified.port);
+    console_.err << Prefix << core::failureReason(identified, port) << '\n'
+                 << Prefix << core::nextStep(identified, port) << '\n';
+    if (*kind == core::FailureKind::PortDenied)
+        console_.err << core::failureAdvice(identified, port);
+    if (*kind == core::FailureKind::PortInUse)
         console_.err << Prefix << "gave up waiting for the port; --wait SECONDS waits longer\n";
-    // An adapter that answered but gave no valid line state counts as silent.
-    return identified.result == link::ResultCode::LinkOk ? ExitSilent : exitCodeOf(identified.result);
+    return exitCodeOf(core::groupOf(*kind));
 }
 
 ProbeOutcome Desk::probeOutcome(const core::Identification& identified)
 {
     ProbeOutcome outcome;
-    switch (identified.result) {
-    case link::ResultCode::LinkOk:
+    const std::optional<core::FailureKind> kind = core::failureKind(identified);
+    if (!kind || *kind == core::FailureKind::NoLineState)
         outcome.firmware = identified.firmware;
-        break;
-    case link::ResultCode::LinkPortError:
-        outcome.error = identified.failure.systemText;
-        console_.err << withPrintablePort(core::failureAdvice(identified), identified.port);
-        break;
-    default:
-        outcome.error = identified.failure.error == link::PortError::None ? "no answer" : identified.failure.systemText;
-        break;
-    }
+    else if (*kind == core::FailureKind::AdapterSilent)
+        outcome.error = "no answer";
+    else
+        outcome.error = core::portFailureWords(identified.failure, identified.port);
+    if (kind && core::groupOf(*kind) == core::FailureGroup::Port)
+        console_.err << core::failureAdvice(identified, printableName(identified.port));
     return outcome;
 }
 

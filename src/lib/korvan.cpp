@@ -18,7 +18,7 @@
 #include "core/identification.h"
 #include "core/line_names.h"
 #include "core/line_switch.h"
-#include "core/startup_decision.h"
+#include "core/failure.h"
 #include "core/switch_cycle.h"
 #include "discovery/adapter_selector.h"
 #include "discovery/discovery.h"
@@ -66,21 +66,20 @@ using namespace korvan;
 
 static_assert(core::LineBits == KORVAN_ALL_LINES);
 
-// The error kind of an identification that did not give an adapter with a
-// line state.
-korvan_error errorOf(const core::Identification& identified)
+// The error kind of a failure to reach the adapter.
+korvan_error errorOf(core::FailureGroup group)
 {
-    switch (identified.result) {
-    case link::ResultCode::LinkOk:
-        return identified.lineState ? KORVAN_OK : KORVAN_ERROR_NO_ANSWER;
-    case link::ResultCode::LinkPortError:
-        return KORVAN_ERROR_PORT;
-    case link::ResultCode::LinkNoAnswer:
-        return KORVAN_ERROR_NO_ANSWER;
-    case link::ResultCode::AdapterNotFound:
+    switch (group) {
+    case core::FailureGroup::NotFound:
         return KORVAN_ERROR_NOT_FOUND;
+    case core::FailureGroup::NotChosen:
+        return KORVAN_ERROR_AMBIGUOUS;
+    case core::FailureGroup::Port:
+        return KORVAN_ERROR_PORT;
+    case core::FailureGroup::Silent:
+        break;
     }
-    return KORVAN_ERROR_NOT_FOUND;
+    return KORVAN_ERROR_NO_ANSWER;
 }
 
 korvan_error fail(korvan_handle* handle, korvan_error error, std::string text, int errorNumber = 0)
@@ -159,9 +158,11 @@ korvan_error identify(korvan_handle* handle, std::uint8_t* mask)
         = core::identifyTarget(target, discovery::makeSystemDeviceRegistry, handle->link);
     if (!identified.notChosen.empty())
         return fail(handle, identified.matches ? KORVAN_ERROR_AMBIGUOUS : KORVAN_ERROR_NOT_FOUND, identified.notChosen);
-    if (const korvan_error error = errorOf(identified); error != KORVAN_OK)
+    if (const std::optional<core::FailureKind> kind = core::failureKind(identified)) {
+        const korvan_error error = errorOf(core::groupOf(*kind));
         return fail(handle, error, core::failureReason(identified),
                     error == KORVAN_ERROR_PORT ? errorNumberOf(identified.failure.error) : 0);
+    }
     handle->identity = identityOf(identified.port, nullptr);
     handle->port = identified.port;
     handle->firmware = identified.firmware;
@@ -180,7 +181,7 @@ korvan_error lost(korvan_handle* handle, korvan_error error, std::string text)
 
 korvan_error portNotOpened(korvan_handle* handle, const link::PortFailure& failure)
 {
-    lost(handle, KORVAN_ERROR_PORT, "cannot open the port: " + failure.systemText);
+    lost(handle, KORVAN_ERROR_PORT, "cannot open the port: " + core::portFailureWords(failure, *handle->port));
     handle->failures[std::this_thread::get_id()].errorNumber = errorNumberOf(failure.error);
     return KORVAN_ERROR_PORT;
 }

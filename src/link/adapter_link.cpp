@@ -81,9 +81,8 @@ ResultCode AdapterLink::failOpen()
 {
     portFailure_ = port_->lastFailure();
     if (portFailure_.error == PortError::InUse) {
-        portFailure_.systemText += ", still after waiting " + std::to_string(busyPatience_.count()) + " ms";
-        if (const std::string holder = port_->holderOfPort(); !holder.empty())
-            portFailure_.systemText += "; held by " + holder;
+        portFailure_.waited = busyPatience_;
+        portFailure_.holder = port_->holderOfPort();
     }
     port_->close();
     return ResultCode::LinkPortError;

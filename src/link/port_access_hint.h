@@ -10,11 +10,12 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace korvan::link {
 
 // Several lines of advice, each ended by a newline, for a device this user
-// was refused.
-std::string portAccessHint(const std::string& device);
+// was refused; the text names it as shownDevice.
+std::string portAccessHint(const std::string& device, std::string_view shownDevice);
 
 } // namespace korvan::link

@@ -33,26 +33,26 @@ std::string groupName(gid_t gid)
 
 // Joining the owning group helps only if the group may both read and write
 // the node, and joining root's group is no advice to give.
-std::string groupAdvice(const std::string& device)
+std::string groupAdvice(const std::string& device, const std::string& shown)
 {
     struct stat node { };
     if (::stat(device.c_str(), &node) != 0)
         return {};
     const std::string group = groupName(node.st_gid);
     if (node.st_gid == 0)
-        return device + " belongs to the group " + group + ", which an ordinary user should not join.\n";
+        return shown + " belongs to the group " + group + ", which an ordinary user should not join.\n";
     constexpr mode_t groupReadWrite = S_IRGRP | S_IWGRP;
     if ((node.st_mode & groupReadWrite) != groupReadWrite)
-        return device + " belongs to the group " + group + ", but that group may not read and write it either.\n";
-    return device + " may be used by members of the group " + group + ". To join it, run\n" + "    sudo usermod -aG "
+        return shown + " belongs to the group " + group + ", but that group may not read and write it either.\n";
+    return shown + " may be used by members of the group " + group + ". To join it, run\n" + "    sudo usermod -aG "
         + group + " $USER\n" + "then log out and log in again: the membership takes effect only in a new session.\n";
 }
 
 } // namespace
 
-std::string portAccessHint(const std::string& device)
+std::string portAccessHint(const std::string& device, std::string_view shownDevice)
 {
-    return groupAdvice(device) + "The package installs the udev rule " + UdevRulePath
+    return groupAdvice(device, std::string(shownDevice)) + "The package installs the udev rule " + UdevRulePath
         + ", which gives the logged-in user both the bridge adapter and the hub adapter without joining"
           " any group; if it is missing, reinstall the package and plug the adapter in again.\n";
 }

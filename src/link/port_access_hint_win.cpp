@@ -4,9 +4,9 @@ namespace korvan::link {
 
 // Windows refuses a COM port to a second opener, not to a user, so the fix is
 // to find the program that holds it.
-std::string portAccessHint(const std::string& device)
+std::string portAccessHint(const std::string&, std::string_view shownDevice)
 {
-    return device + " is held by another program. Close the program that uses it, then try again.\n";
+    return std::string(shownDevice) + " is held by another program. Close the program that uses it, then try again.\n";
 }
 
 } // namespace korvan::link

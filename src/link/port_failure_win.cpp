@@ -54,11 +54,11 @@ std::string systemWords(DWORD code)
 
 } // namespace
 
-PortFailure portFailureOf(unsigned long code, const std::string& portName)
+PortFailure portFailureOf(unsigned long code)
 {
     const PortError error = portErrorFromCode(code);
-    const std::string prefix = portName + ": " + (error == PortError::InUse ? "in use; Windows said: " : "");
-    return { error, prefix + systemWords(code) };
+    const std::string prefix = error == PortError::InUse ? "in use; Windows said: " : "";
+    return { error, prefix + systemWords(code), static_cast<long>(code) };
 }
 
 } // namespace korvan::link

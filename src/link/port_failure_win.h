@@ -2,7 +2,7 @@
 // GetLastError gives it, to the link's PortError and the system's own words.
 //
 // The words come from FormatMessageW in the user's language, carried as
-// UTF-8, with the port named in front and the code behind them. Windows
+// UTF-8, with the code behind them. Windows
 // refuses a COM port that another program holds with ERROR_ACCESS_DENIED, the
 // same code it gives for a lack of rights; for a COM port that means "in
 // use", and saying "access denied" alone would send the user off to run the
@@ -17,6 +17,6 @@
 namespace korvan::link {
 
 // code is a Win32 error code (a DWORD).
-PortFailure portFailureOf(unsigned long code, const std::string& portName);
+PortFailure portFailureOf(unsigned long code);
 
 } // namespace korvan::link

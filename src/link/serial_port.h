@@ -9,6 +9,7 @@
 // error codes to PortError while keeping the system's text for the user.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -30,9 +31,16 @@ enum class PortError {
     Other,
 };
 
+// Why a port failed, as values: the port itself is not named here, so each
+// front end names it as it shows ports (escaped, shortened) around these.
 struct PortFailure {
     PortError error = PortError::None;
-    std::string systemText; // the system's own words, with the device named
+    std::string systemWords {}; // the system's own words, in the user's language; may be empty
+    long systemCode = 0;        // the errno or Windows error code behind them; 0 when this program refused
+    // After an open that found the port in use: how long it was tried
+    // again, and who holds it where the system tells (else empty).
+    std::chrono::milliseconds waited {};
+    std::string holder {};
 };
 
 // Parity and stop-bit codes, as the line settings word carries them.

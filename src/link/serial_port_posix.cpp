@@ -100,7 +100,7 @@ public:
         // process: the user's own screen and keyboard, never an adapter.
         if (::tcgetsid(fd) != -1) {
             ::close(fd);
-            failure_ = { PortError::Refused, path_ + " is this program's own terminal" };
+            failure_ = { PortError::Refused, "it is this program's own terminal" };
             return false;
         }
         const bool exclusiveFlag = !exclusiveFlagOutlivesClose(fd);
@@ -291,7 +291,7 @@ private:
     {
         if (fd_ >= 0)
             return true;
-        failure_ = { PortError::NotOpen, path_ + ": port is not open" };
+        failure_ = { PortError::NotOpen, "port is not open" };
         return false;
     }
 
@@ -299,7 +299,7 @@ private:
 
     bool fail(int err)
     {
-        failure_ = { portErrorFromErrno(err), path_ + ": " + std::strerror(err) };
+        failure_ = { portErrorFromErrno(err), std::strerror(err), err };
         return false;
     }
 

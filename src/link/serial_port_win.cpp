@@ -190,7 +190,7 @@ private:
     {
         if (isOpen())
             return true;
-        failure_ = { PortError::NotOpen, name_ + ": port is not open" };
+        failure_ = { PortError::NotOpen, "port is not open" };
         return false;
     }
 
@@ -198,7 +198,7 @@ private:
 
     bool fail(DWORD code)
     {
-        failure_ = portFailureOf(code, name_);
+        failure_ = portFailureOf(code);
         return false;
     }
 

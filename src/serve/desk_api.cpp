@@ -4,7 +4,7 @@
 #include "core/identification.h"
 #include "core/line_names.h"
 #include "core/line_switch.h"
-#include "core/startup_decision.h"
+#include "core/failure.h"
 #include "core/number_word.h"
 #include "core/switch_cycle.h"
 #include "report/adapter_json.h"
@@ -71,14 +71,12 @@ HttpResponse stateResponse(const ordered_json& state)
 // An identification that gave no adapter with a line state, as an answer.
 HttpResponse identificationFailure(const core::Identification& identified)
 {
-    std::string message = core::failureReason(identified);
+    const core::FailureKind kind = core::failureKind(identified).value_or(core::FailureKind::NoLineState);
     json details = json::object();
     if (const std::string advice = core::failureAdvice(identified); !advice.empty())
         details["advice"] = advice;
-    const ErrorKind kind = identified.result == link::ResultCode::LinkPortError ? ErrorKind::Port : ErrorKind::Silent;
-    if (message.empty())
-        message = "no line state from the adapter on " + identified.port;
-    return errorResponse(kind, std::move(message), std::move(details));
+    return errorResponse(core::groupOf(kind) == core::FailureGroup::Port ? ErrorKind::Port : ErrorKind::Silent,
+                         core::failureReason(identified), std::move(details));
 }
 
 struct LineRequest {

@@ -53,7 +53,7 @@ TEST(IdentifyOnPort, ReportsWhyAPortFailed)
     refused.port->failAt["open"] = 1;
     const Identification failed = identifyOnPort("ttyX", *refused.link);
     EXPECT_EQ(failed.result, link::ResultCode::LinkPortError);
-    EXPECT_EQ(failed.failure.systemText, "scripted failure of open");
+    EXPECT_EQ(failed.failure.systemWords, "scripted failure of open");
     EXPECT_FALSE(failed.lineState);
 }
 
@@ -62,7 +62,7 @@ TEST(IdentifyOnPort, ADeviceWithoutAPortNameIsNotOpenedAsEmptyText)
     ScriptedAdapter adapter;
     const Identification found = identifyOnPort("", *adapter.link);
     EXPECT_EQ(found.result, link::ResultCode::LinkPortError);
-    EXPECT_EQ(found.failure.systemText, "the system names no port for the adapter");
+    EXPECT_EQ(found.failure.systemWords, "the system names no port for the adapter");
     EXPECT_TRUE(adapter.port->calls.empty());
 }
 
@@ -105,7 +105,7 @@ public:
             return false;
         }
         if (it->second == Behaviour::Refused) {
-            failure_ = { link::PortError::PermissionDenied, name + ": Permission denied" };
+            failure_ = { link::PortError::PermissionDenied, "Permission denied", 13 };
             return false;
         }
         answers_ = it->second == Behaviour::Answers;
@@ -223,10 +223,10 @@ TEST_P(NamedPort, AFailureNamesThePortWhoseProbeDecidedIt)
     EXPECT_EQ(found.port, c.port);
     EXPECT_EQ(outcome.message, c.message);
     if (c.result == link::ResultCode::LinkPortError)
-        EXPECT_EQ(found.failure.systemText, c.port + ": Permission denied");
+        EXPECT_EQ(core::portFailureWords(found.failure, found.port), c.port + ": Permission denied");
     else
         EXPECT_EQ(found.failure.error, link::PortError::None);
-    EXPECT_EQ(failureAdvice(found), c.advised ? link::portAccessHint(c.port) : "");
+    EXPECT_EQ(failureAdvice(found), c.advised ? link::portAccessHint(c.port, c.port) : "");
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -54,7 +54,7 @@ TEST(NextStep, EachFailureHasItsKindAndWordsOnEachSystem)
           "COM5 is not a port the adapter answers on", "COM5 is not a port the adapter answers on" },
         { failed(ResultCode::LinkPortError, "COM5", PortError::Refused), FailureKind::PortUnusable, "COM5 is not",
           "COM5 is not" },
-        { failed(ResultCode::LinkPortError, "COM5", PortError::Other), FailureKind::DeviceFailed,
+        { failed(ResultCode::LinkPortError, "COM5", PortError::Other), FailureKind::PortFailed,
           "Unplug the adapter, plug it in again", "Unplug the adapter, plug it in again" },
         // Opened, then gone: the device's failure, whatever the system calls it.
         { failed(ResultCode::LinkNoAnswer, "COM5", PortError::NotFound), FailureKind::DeviceFailed, "Unplug",

@@ -8,6 +8,7 @@ namespace korvan::core {
 namespace {
 
 using link::ResultCode;
+using namespace std::chrono_literals;
 
 TEST(StartupOutcome, OneMessagePerFailureAndACaptionOnSuccess)
 {
@@ -41,7 +42,7 @@ TEST(StartupOutcome, DetailsSayWhyInTheSystemsWords)
             "/dev/ttyUSB0",
             0,
             {},
-            { link::PortError::InUse, "/dev/ttyUSB0: Device or resource busy, still after waiting 300 ms" } },
+            { link::PortError::InUse, "Device or resource busy", 16, 300ms } },
           "The port is in use by another program: /dev/ttyUSB0: Device or resource busy, still after waiting 300 "
           "ms." },
         { { ResultCode::LinkPortError,
@@ -56,7 +57,7 @@ TEST(StartupOutcome, DetailsSayWhyInTheSystemsWords)
             "/dev/ttyUSB0",
             0,
             {},
-            { link::PortError::Disconnected, "/dev/ttyUSB0: Input/output error" } },
+            { link::PortError::Disconnected, "Input/output error", 5 } },
           "The adapter on /dev/ttyUSB0 is gone or not answering: /dev/ttyUSB0: Input/output error." },
         { { ResultCode::AdapterNotFound, "", 0, {}, {} },
           "No adapter found among the devices of this system; looked for a bridge adapter (VID_0403+PID_6001) and a "
@@ -68,16 +69,15 @@ TEST(StartupOutcome, DetailsSayWhyInTheSystemsWords)
 
 TEST(StartupOutcome, APortRefusedForPermissionsAddsTheFixOfThisSystem)
 {
-    const Identification refused { ResultCode::LinkPortError,
-                                   "/dev/ttyUSB0",
-                                   0,
-                                   {},
-                                   { link::PortError::PermissionDenied, "/dev/ttyUSB0: Permission denied" } };
+    const Identification refused {
+        ResultCode::LinkPortError, "/dev/ttyUSB0", 0, {}, { link::PortError::PermissionDenied, "Permission denied", 13 }
+    };
     const StartupOutcome failed = startupOutcome(refused);
     EXPECT_EQ(failed.message, "COM PORT OPEN ERROR!");
     EXPECT_EQ(failed.details,
-              "Cannot open the port: /dev/ttyUSB0: Permission denied.\n\n" + link::portAccessHint("/dev/ttyUSB0"));
-    EXPECT_EQ(failureAdvice(refused), link::portAccessHint("/dev/ttyUSB0"));
+              "Cannot open the port: /dev/ttyUSB0: Permission denied.\n\n"
+                  + link::portAccessHint("/dev/ttyUSB0", "/dev/ttyUSB0"));
+    EXPECT_EQ(failureAdvice(refused), link::portAccessHint("/dev/ttyUSB0", "/dev/ttyUSB0"));
 }
 
 // Windows words a port held by another program as "access denied"; the
@@ -88,7 +88,7 @@ TEST(StartupOutcome, APortInUseNamesTheOtherProgramAsTheFix)
                                 "COM5",
                                 0,
                                 {},
-                                { link::PortError::InUse, "COM5: in use; Windows said: Access is denied (error 5)" } };
+                                { link::PortError::InUse, "in use; Windows said: Access is denied (error 5)", 5 } };
     const StartupOutcome failed = startupOutcome(held);
     EXPECT_EQ(failed.message, "COM PORT OPEN ERROR!");
     EXPECT_EQ(failed.nextStep, "COM5 is held by another program: close it, then try again.");
@@ -101,7 +101,7 @@ TEST(StartupOutcome, APortInUseNamesTheOtherProgramAsTheFix)
 TEST(StartupOutcome, DetailsEndWithOneFullStop)
 {
     const Identification missing {
-        ResultCode::LinkPortError, "COM77", 0, {}, { link::PortError::Other, "COM77: the system said so." }
+        ResultCode::LinkPortError, "COM77", 0, {}, { link::PortError::Other, "the system said so." }
     };
     EXPECT_EQ(startupOutcome(missing).details, "Cannot open the port: COM77: the system said so.");
 }
@@ -121,6 +121,32 @@ TEST(StartupOutcome, ASelectorThatChoseNoAdapterSaysWhy)
     const StartupOutcome failed = startupOutcome(unchosen);
     EXPECT_EQ(failed.message, "KORVAN NOT FOUND!");
     EXPECT_EQ(failed.details, "Serial:A1 matches 2 adapters: /dev/ttyUSB0 /dev/ttyUSB1.");
+}
+
+// A front end names the port its own way (escaped, shortened); every text,
+// the system's words and the advice included, then carries that name and
+// never the port as the system spells it.
+TEST(StartupOutcome, EveryTextNamesThePortAsTheFrontEndShowsIt)
+{
+    const std::string port = "/dev/ttyUSB0\x1b[2J";
+    const link::PortFailure busy { link::PortError::InUse, "Device or resource busy", 16, 300ms, "process 7 (x)" };
+    const Identification cases[] {
+        { ResultCode::LinkPortError, port, 0, {}, busy },
+        { ResultCode::LinkPortError, port, 0, {}, { link::PortError::PermissionDenied, "Permission denied", 13 } },
+        { ResultCode::LinkPortError, port, 0, {}, { link::PortError::NotFound, "No such file or directory", 2 } },
+        { ResultCode::LinkNoAnswer, port, 0, {}, { link::PortError::Disconnected, "Input/output error", 5 } },
+        { ResultCode::LinkNoAnswer, port, 0, {}, {} },
+        { ResultCode::LinkOk, port, 0x2000, std::nullopt, {} },
+    };
+    for (const Identification& identification : cases) {
+        const StartupOutcome failed = startupOutcome(identification, "SHOWN");
+        const std::string everything = failed.message + failed.nextStep + failed.details
+            + failureReason(identification, "SHOWN") + failureAdvice(identification, "SHOWN");
+        EXPECT_EQ(everything.find("ttyUSB0"), std::string::npos) << everything;
+        EXPECT_NE(everything.find("SHOWN"), std::string::npos) << everything;
+    }
+    EXPECT_EQ(portFailureWords(busy, "SHOWN"),
+              "SHOWN: Device or resource busy, still after waiting 300 ms; held by process 7 (x)");
 }
 
 } // namespace

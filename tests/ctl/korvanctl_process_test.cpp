@@ -258,7 +258,8 @@ TEST(KorvanctlProcess, ItsOwnTerminalIsRefusedWith4AndNothingSentToIt)
 
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 4);
         EXPECT_EQ(seen,
-                  "korvanctl: cannot open the port: " + port + " is this program's own terminal\r\nkorvanctl: " + port
+                  "korvanctl: cannot open the port: " + port
+                      + ": it is this program's own terminal\r\nkorvanctl: " + port
                       + " is not a port the adapter answers on: start with --port and the adapter's device.\r\n");
         const termios after = settingsOf(terminal);
         EXPECT_EQ(after.c_cflag, before.c_cflag);

@@ -45,7 +45,7 @@ protected:
 TEST_F(PortAccessHintNode, NamesTheOwningGroupAndHowToJoinIt)
 {
     ASSERT_EQ(::chmod(node_.c_str(), 0660), 0);
-    const std::string hint = portAccessHint(node_);
+    const std::string hint = portAccessHint(node_, node_);
     EXPECT_NE(hint.find("sudo usermod -aG " + groupName() + " $USER"), std::string::npos) << hint;
     EXPECT_NE(hint.find("log in again"), std::string::npos) << hint;
     EXPECT_NE(hint.find(UdevRule), std::string::npos) << hint;
@@ -54,14 +54,14 @@ TEST_F(PortAccessHintNode, NamesTheOwningGroupAndHowToJoinIt)
 TEST_F(PortAccessHintNode, GivesNoGroupAdviceWhereTheGroupMayNotUseTheNode)
 {
     ASSERT_EQ(::chmod(node_.c_str(), 0640), 0);
-    const std::string hint = portAccessHint(node_);
+    const std::string hint = portAccessHint(node_, node_);
     EXPECT_EQ(hint.find("usermod"), std::string::npos) << hint;
     EXPECT_NE(hint.find(UdevRule), std::string::npos) << hint;
 }
 
 TEST(PortAccessHint, ForANodeThatCannotBeFoundPointsAtTheUdevRuleOnly)
 {
-    const std::string hint = portAccessHint("/dev/korvan-no-such-port");
+    const std::string hint = portAccessHint("/dev/korvan-no-such-port", "/dev/korvan-no-such-port");
     EXPECT_EQ(hint.find("usermod"), std::string::npos) << hint;
     EXPECT_NE(hint.find(UdevRule), std::string::npos) << hint;
 }

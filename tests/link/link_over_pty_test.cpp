@@ -137,10 +137,9 @@ TEST(LinkOverPty, ABusyPortIsWaitedForThenItsHolderNamed)
     other.setBusyPatience(60ms);
     EXPECT_EQ(other.open(adapter.slavePath(), Identify::Yes).result, LinkPortError);
     EXPECT_EQ(other.portFailure().error, PortError::InUse);
-    EXPECT_NE(other.portFailure().systemText.find(", still after waiting 60 ms; held by process "
-                                                  + std::to_string(::getpid()) + " ("),
-              std::string::npos)
-        << other.portFailure().systemText;
+    EXPECT_EQ(other.portFailure().waited, 60ms);
+    EXPECT_EQ(other.portFailure().holder.rfind("process " + std::to_string(::getpid()) + " (", 0), 0u)
+        << other.portFailure().holder;
     EXPECT_TRUE(adapter.frames().empty());
 
     other.setBusyPatience(5s);
@@ -194,7 +193,7 @@ TEST(LinkOverPty, PathsThatAreNoPortFailAtTheOpen)
         AdapterLink link;
         EXPECT_EQ(link.open(path, Identify::Yes).result, LinkPortError) << path;
         EXPECT_EQ(link.portFailure().error, error) << path;
-        EXPECT_FALSE(link.portFailure().systemText.empty());
+        EXPECT_FALSE(link.portFailure().systemWords.empty());
         link.close();
     }
 }

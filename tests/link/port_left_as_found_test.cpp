@@ -143,7 +143,7 @@ TEST(PortLeftAsFound, TheExclusiveFlagIsClearedBeforeEveryClose)
     };
 
     const auto port = makeSystemSerialPort();
-    ASSERT_TRUE(port->open(*tty)) << port->lastFailure().systemText;
+    ASSERT_TRUE(port->open(*tty)) << port->lastFailure().systemWords;
     EXPECT_EQ(exclusiveFlag(), 1);
     port->close();
     EXPECT_EQ(exclusiveFlag(), 0) << "after a close";
@@ -201,7 +201,7 @@ TEST(PortLeftAsFound, TheProgramsOwnTerminalIsRefused)
         for (const std::string& path : { terminal, std::string("/dev/tty") }) {
             const auto port = makeSystemSerialPort();
             const bool refused = !port->open(path) && port->lastFailure().error == PortError::Refused
-                && port->lastFailure().systemText == path + " is this program's own terminal";
+                && port->lastFailure().systemWords == "it is this program's own terminal";
             refusals += refused ? 1 : 0;
         }
         ::_exit(controlling >= 0 && refusals == 2 ? 0 : 1);

@@ -19,27 +19,19 @@ namespace {
 
 using enum ResultCode;
 
-TEST(WinSerialPort, MissingPortIsNotFoundAndNamedInTheSystemsWords)
+TEST(WinSerialPort, AMissingPortIsNotFoundInTheSystemsWords)
 {
-    auto port = makeSystemSerialPort();
-    EXPECT_FALSE(port->open("COM99"));
-    EXPECT_FALSE(port->isOpen());
-    const PortFailure& failure = port->lastFailure();
-    EXPECT_EQ(failure.error, PortError::NotFound);
-    EXPECT_EQ(failure.systemText.rfind("COM99: ", 0), 0u) << failure.systemText;
-    EXPECT_GT(failure.systemText.size(), std::string("COM99: ").size()) << failure.systemText;
-}
-
-// A name in another script reaches the system whole and comes back whole, as
-// UTF-8, in the failure's text.
-TEST(WinSerialPort, APortNameInAnyScriptIsOpenedAndNamedAsGiven)
-{
-    const std::string name = "COM\xc3\x96\xd0\x96\xe2\x82\xac"
-                             "99"; // COMÖЖ€99
-    auto port = makeSystemSerialPort();
-    EXPECT_FALSE(port->open(name));
-    EXPECT_EQ(port->lastFailure().error, PortError::NotFound);
-    EXPECT_EQ(port->lastFailure().systemText.rfind(name + ": ", 0), 0u) << port->lastFailure().systemText;
+    const std::string otherScript = "COM\xc3\x96\xd0\x96\xe2\x82\xac"
+                                    "99"; // COMÖЖ€99
+    for (const std::string& name : { std::string("COM99"), otherScript }) {
+        auto port = makeSystemSerialPort();
+        EXPECT_FALSE(port->open(name));
+        EXPECT_FALSE(port->isOpen());
+        const PortFailure& failure = port->lastFailure();
+        EXPECT_EQ(failure.error, PortError::NotFound) << name;
+        EXPECT_EQ(failure.systemCode, static_cast<long>(ERROR_FILE_NOT_FOUND)) << name;
+        EXPECT_FALSE(failure.systemWords.empty()) << name;
+    }
 }
 
 TEST(WinSerialPortFailure, EachCodeHasItsReasonAndTheSystemsWords)
@@ -47,7 +39,7 @@ TEST(WinSerialPortFailure, EachCodeHasItsReasonAndTheSystemsWords)
     struct Case {
         DWORD code;
         PortError error;
-        std::string start; // what the text begins with after "COM5: "
+        std::string start; // what the words begin with
     };
     for (const Case& c : {
              Case { ERROR_FILE_NOT_FOUND, PortError::NotFound, "" },
@@ -57,15 +49,17 @@ TEST(WinSerialPortFailure, EachCodeHasItsReasonAndTheSystemsWords)
              Case { ERROR_GEN_FAILURE, PortError::Disconnected, "" },
              Case { ERROR_SEM_TIMEOUT, PortError::TimedOut, "" },
          }) {
-        const PortFailure failure = portFailureOf(c.code, "COM5");
+        const PortFailure failure = portFailureOf(c.code);
         const std::string code = " (error " + std::to_string(c.code) + ")";
+        const std::string& words = failure.systemWords;
         EXPECT_EQ(failure.error, c.error) << c.code;
-        EXPECT_EQ(failure.systemText.rfind("COM5: " + c.start, 0), 0u) << failure.systemText;
+        EXPECT_EQ(failure.systemCode, static_cast<long>(c.code));
+        EXPECT_EQ(words.rfind(c.start, 0), 0u) << words;
         // The system's own sentence stands between the reason and the code.
-        EXPECT_GT(failure.systemText.size(), ("COM5: " + c.start + code).size()) << failure.systemText;
-        EXPECT_EQ(failure.systemText.substr(failure.systemText.size() - code.size()), code) << failure.systemText;
+        EXPECT_GT(words.size(), (c.start + code).size()) << words;
+        EXPECT_EQ(words.substr(words.size() - code.size()), code) << words;
     }
-    EXPECT_EQ(portFailureOf(0x2000'0123, "COM5").systemText, "COM5: system error 536871203");
+    EXPECT_EQ(portFailureOf(0x2000'0123).systemWords, "system error 536871203");
 }
 
 // Discovery probes a device without a port name with the empty name.

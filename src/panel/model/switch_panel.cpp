@@ -1,6 +1,7 @@
 #include "panel/model/switch_panel.h"
 
 #include "core/adapter_lines.h"
+#include "core/failure.h"
 #include "panel/model/panel_cells.h"
 
 #include <cstdio>
@@ -9,14 +10,9 @@
 namespace korvan::panel {
 namespace {
 
-// The port and the system's words; the backends name the port in them, and
-// where one did not, the port is put in front.
 std::string portNotOpenedNotice(const char* nothingDone, const std::string& port, const link::PortFailure& failure)
 {
-    std::string reason = failure.systemText.empty() ? "the system gave no reason" : failure.systemText;
-    if (reason.find(port) == std::string::npos)
-        reason = port + ": " + reason;
-    return std::string(nothingDone) + ": the port could not be opened.\n" + reason;
+    return std::string(nothingDone) + ": the port could not be opened.\n" + core::portFailureWords(failure, port);
 }
 
 std::string frozenNotice(const std::string& port)
@@ -55,9 +51,9 @@ SwitchPanel::~SwitchPanel()
 bool SwitchPanel::startUp(const DiscoveryStep& discover)
 {
     const core::Identification identified = discover(link_);
-    const core::StartupOutcome outcome = core::startupOutcome(identified);
+    const core::StartupOutcome outcome = core::startupOutcome(identified, controls_.shownPort(identified.port));
     if (!outcome.windowOpens) {
-        controls_.showStartupFailure(outcome, identified.port);
+        controls_.showStartupFailure(outcome);
         return false;
     }
     controls_.setCaption(outcome.caption);

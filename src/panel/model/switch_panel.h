@@ -47,8 +47,10 @@ public:
     // Start-up: the caption of a window that opens, or the one message
     // before the program ends.
     virtual void setCaption(const std::string& caption) = 0;
-    // port: the port the outcome is about, empty when none was probed.
-    virtual void showStartupFailure(const core::StartupOutcome& outcome, const std::string& port) = 0;
+    // The outcome names ports as shownPort gives them.
+    virtual void showStartupFailure(const core::StartupOutcome& outcome) = 0;
+    // A port's name as this window shows it in its texts.
+    virtual std::string shownPort(const std::string& port) const { return port; }
     // A cycle began (true) or ended (false), for a wait cursor.
     virtual void showBusy(bool) { }
 };

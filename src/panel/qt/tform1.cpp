@@ -112,7 +112,7 @@ void TForm1::ReadAgain() { panel_.readAgain(); }
 
 void TForm1::setCaption(const std::string& caption) { setWindowTitle(QString::fromStdString(caption)); }
 
-void TForm1::showStartupFailure(const core::StartupOutcome& outcome, const std::string&)
+void TForm1::showStartupFailure(const core::StartupOutcome& outcome)
 {
     QMessageBox box(QMessageBox::NoIcon, QString::fromLatin1(core::ApplicationTitle),
                     QString::fromStdString(outcome.message), QMessageBox::Ok);

@@ -54,7 +54,7 @@ private:
     void setImageVisible(int image, bool visible) override;
     void showNotice(const std::string& text) override;
     void setCaption(const std::string& caption) override;
-    void showStartupFailure(const core::StartupOutcome& outcome, const std::string& port) override;
+    void showStartupFailure(const core::StartupOutcome& outcome) override;
     void showBusy(bool busy) override;
 
     void buildControls();

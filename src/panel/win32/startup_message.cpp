@@ -35,23 +35,16 @@ std::wstring numbersKeptWhole(std::wstring text)
 
 } // namespace
 
-std::wstring startupFailureText(const core::StartupOutcome& outcome, const std::string& port)
+std::string shownPortName(const std::string& port) { return text::utf8Text(shortened(text::wideText(port))); }
+
+std::wstring startupFailureText(const core::StartupOutcome& outcome)
 {
-    std::wstring text = text::wideText(outcome.message);
     std::wstring rest;
     if (!outcome.nextStep.empty())
         rest += L"\n" + text::wideText(outcome.nextStep);
     if (!outcome.details.empty())
         rest += (rest.empty() ? L"\n" : L"\n\n") + text::wideText(outcome.details);
-    const std::wstring name = text::wideText(port);
-    const std::wstring shown = shortened(name);
-    if (!name.empty() && shown != name) {
-        for (std::wstring* part : { &text, &rest }) {
-            for (std::size_t at = part->find(name); at != std::wstring::npos; at = part->find(name, at + shown.size()))
-                part->replace(at, name.size(), shown);
-        }
-    }
-    return text + numbersKeptWhole(rest);
+    return text::wideText(outcome.message) + numbersKeptWhole(rest);
 }
 
 } // namespace korvan::panel::win32

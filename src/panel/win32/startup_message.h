@@ -6,7 +6,7 @@
 // box grows as wide as its longest word: a name of a few thousand characters
 // would push the box and its OK button off the screen. So a name longer than
 // MaxShownPortCharacters is shown by its start and its end around an
-// ellipsis, wherever the text names it; the name itself stays whole inside.
+// ellipsis; the name itself stays whole inside.
 #pragma once
 
 #include "core/startup_decision.h"
@@ -18,7 +18,10 @@ namespace korvan::panel::win32 {
 
 inline constexpr std::size_t MaxShownPortCharacters = 48;
 
-// port: the port the outcome is about, empty when none was probed.
-std::wstring startupFailureText(const core::StartupOutcome& outcome, const std::string& port);
+// A port's name as the box shows it: whole up to MaxShownPortCharacters,
+// else its start and its end around an ellipsis.
+std::string shownPortName(const std::string& port);
+// The outcome's texts name the port as shownPortName gives it.
+std::wstring startupFailureText(const core::StartupOutcome& outcome);
 
 } // namespace korvan::panel::win32

@@ -164,11 +164,12 @@ bool TForm1::translateAccelerator(MSG& message)
 
 void TForm1::setCaption(const std::string& caption) { SetWindowTextA(hwnd_, caption.c_str()); }
 
-void TForm1::showStartupFailure(const core::StartupOutcome& outcome, const std::string& port)
+std::string TForm1::shownPort(const std::string& port) const { return shownPortName(port); }
+
+void TForm1::showStartupFailure(const core::StartupOutcome& outcome)
 {
     // The message is the first line; what the system said follows it.
-    MessageBoxW(nullptr, startupFailureText(outcome, port).c_str(), text::wideText(core::ApplicationTitle).c_str(),
-                MB_OK);
+    MessageBoxW(nullptr, startupFailureText(outcome).c_str(), text::wideText(core::ApplicationTitle).c_str(), MB_OK);
 }
 
 void TForm1::ButtonClick(int button)

@@ -77,7 +77,8 @@ private:
     void setImageVisible(int image, bool visible) override;
     void showNotice(const std::string& text) override;
     void setCaption(const std::string& caption) override;
-    void showStartupFailure(const core::StartupOutcome& outcome, const std::string& port) override;
+    void showStartupFailure(const core::StartupOutcome& outcome) override;
+    std::string shownPort(const std::string& port) const override;
     void showBusy(bool busy) override;
 
     HWND hwnd_ = nullptr;

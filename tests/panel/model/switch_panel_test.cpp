@@ -104,10 +104,7 @@ public:
         caption = text;
         changes.push_back("caption " + text);
     }
-    void showStartupFailure(const core::StartupOutcome& outcome, const std::string&) override
-    {
-        startupMessage = outcome.message;
-    }
+    void showStartupFailure(const core::StartupOutcome& outcome) override { startupMessage = outcome.message; }
     void showBusy(bool busy) override
     {
         threads.insert(std::this_thread::get_id());
