@@ -131,4 +131,22 @@ std::string failureAdvice(const Identification& identification)
     return failureAdvice(identification, identification.port);
 }
 
+std::string cycleFailureReason(const SwitchOutcome& outcome, std::string_view shownPort)
+{
+    const std::string port(shownPort);
+    switch (outcome.failure) {
+    case SwitchFailure::PortNotOpened:
+        return "cannot open the port: " + portFailureWords(outcome.portFailure, port);
+    case SwitchFailure::NoStateBefore:
+        return "no line state from the adapter on " + port;
+    case SwitchFailure::NoStateAfter:
+        return "the adapter on " + port + " reported no line state after the write";
+    case SwitchFailure::None:
+    case SwitchFailure::Mistaken:
+    case SwitchFailure::NotSwitchable:
+        break;
+    }
+    return {};
+}
+
 } // namespace korvan::core

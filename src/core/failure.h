@@ -11,6 +11,7 @@
 #pragma once
 
 #include "core/identification.h"
+#include "core/switch_cycle.h"
 #include "link/serial_port.h"
 
 #include <optional>
@@ -56,5 +57,11 @@ std::string failureReason(const Identification& identification);
 // held by another program), or empty; whole lines, each ended by a newline.
 std::string failureAdvice(const Identification& identification, std::string_view shownPort);
 std::string failureAdvice(const Identification& identification);
+
+// Why a read or switch on an identified adapter came to nothing, for the
+// failures that are the port's or the adapter's (PortNotOpened,
+// NoStateBefore, NoStateAfter); empty for the others, which each front end
+// words with what it knows of the request.
+std::string cycleFailureReason(const SwitchOutcome& outcome, std::string_view shownPort);
 
 } // namespace korvan::core

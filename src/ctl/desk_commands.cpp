@@ -136,8 +136,7 @@ ExitCode Desk::change(const core::AdapterTarget& target, const SwitchRequest& re
         console_.out << formatState({ identified.port, identified.firmware, *outcome.after }, json_);
         return ExitSuccess;
     default:
-        console_.err << Prefix << "the adapter on " << printableName(identified.port)
-                     << " reported no line state after the write\n";
+        console_.err << Prefix << core::cycleFailureReason(outcome, printableName(identified.port)) << '\n';
         return ExitSilent;
     }
 }

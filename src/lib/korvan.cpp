@@ -179,11 +179,13 @@ korvan_error lost(korvan_handle* handle, korvan_error error, std::string text)
     return fail(handle, error, std::move(text));
 }
 
-korvan_error portNotOpened(korvan_handle* handle, const link::PortFailure& failure)
+// A read or switch on the port identification found came to nothing.
+korvan_error cycleFailed(korvan_handle* handle, const core::SwitchOutcome& outcome)
 {
-    lost(handle, KORVAN_ERROR_PORT, "cannot open the port: " + core::portFailureWords(failure, *handle->port));
-    handle->failures[std::this_thread::get_id()].errorNumber = errorNumberOf(failure.error);
-    return KORVAN_ERROR_PORT;
+    const bool port = outcome.failure == core::SwitchFailure::PortNotOpened;
+    lost(handle, port ? KORVAN_ERROR_PORT : KORVAN_ERROR_NO_ANSWER, core::cycleFailureReason(outcome, *handle->port));
+    handle->failures[std::this_thread::get_id()].errorNumber = port ? errorNumberOf(outcome.portFailure.error) : 0;
+    return port ? KORVAN_ERROR_PORT : KORVAN_ERROR_NO_ANSWER;
 }
 
 // Runs body on the handle under its lock, with every exception turned into
@@ -244,16 +246,13 @@ korvan_error runCycle(korvan_handle* handle, const core::LineSwitch& request, st
             *after = *outcome.after;
         return KORVAN_OK;
     case core::SwitchFailure::PortNotOpened:
-        return portNotOpened(handle, outcome.portFailure);
+    case core::SwitchFailure::NoStateBefore:
+    case core::SwitchFailure::NoStateAfter:
+        return cycleFailed(handle, outcome);
     case core::SwitchFailure::Mistaken:
         return mistaken(handle, request);
     case core::SwitchFailure::NotSwitchable:
         return fail(handle, KORVAN_ERROR_NOT_SWITCHABLE, "this firmware switches only pin15; nothing written");
-    case core::SwitchFailure::NoStateBefore:
-        return lost(handle, KORVAN_ERROR_NO_ANSWER, "no line state from the adapter on " + *handle->port);
-    case core::SwitchFailure::NoStateAfter:
-        return lost(handle, KORVAN_ERROR_NO_ANSWER,
-                    "the adapter on " + *handle->port + " reported no line state after the write");
     }
     return KORVAN_ERROR_NO_ANSWER;
 }
@@ -458,10 +457,8 @@ korvan_error korvan_read_state(korvan_handle* handle, uint8_t* mask)
         return guarded(handle, [&] { return fail(handle, KORVAN_ERROR_INVALID_ARGUMENT, "no place for the mask"); });
     return onHandle(handle, [&] {
         const core::SwitchOutcome read = core::runReadCycle(handle->link, *handle->port);
-        if (read.failure == core::SwitchFailure::PortNotOpened)
-            return portNotOpened(handle, read.portFailure);
-        if (!read.before)
-            return lost(handle, KORVAN_ERROR_NO_ANSWER, "no line state from the adapter on " + *handle->port);
+        if (read.failure != core::SwitchFailure::None)
+            return cycleFailed(handle, read);
         *mask = *read.before;
         return KORVAN_OK;
     });

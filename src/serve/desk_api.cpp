@@ -314,8 +314,7 @@ HttpResponse DeskApi::switchLines(const ServedAdapter& adapter, std::uint8_t on,
                                  + core::namesOfBits(outcome.refused) + "; nothing written",
                              { { "refused", core::namesOfBits(outcome.refused) } });
     default:
-        return errorResponse(ErrorKind::Silent,
-                             "the adapter on " + adapter.port + " reported no line state after the write");
+        return errorResponse(ErrorKind::Silent, core::cycleFailureReason(outcome, adapter.port));
     }
     ordered_json state = stateJson(adapter, firmware, *outcome.after);
     environment_.publish("state", report::jsonText(state));
