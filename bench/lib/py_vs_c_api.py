@@ -17,7 +17,8 @@ import subprocess
 import sys
 import tempfile
 import time
-from pathlib import Path
+
+from simulated_port import simulated_port
 
 
 def main() -> int:
@@ -28,40 +29,28 @@ def main() -> int:
     sys.path.insert(0, package_dir)
     import korvan
 
-    with tempfile.TemporaryDirectory() as work:
-        link = Path(work) / "korvan"
-        simulator = subprocess.Popen([sim, "--link", str(link)], stdout=subprocess.DEVNULL)
-        try:
-            deadline = time.monotonic() + 5
-            while not link.is_symlink():
-                if time.monotonic() > deadline:
-                    print("the simulated adapter did not start")
-                    return 1
-                time.sleep(0.02)
-            adapter = korvan.open(port=str(link))
+    with tempfile.TemporaryDirectory() as work, simulated_port(sim, work) as link:
+        adapter = korvan.open(port=str(link))
 
-            def python_round() -> float:
-                start = time.perf_counter()
-                for i in range(count):
-                    if i % 2:
-                        adapter.off("pin1")
-                    else:
-                        adapter.on("pin1")
-                return (time.perf_counter() - start) * 1e6 / count
+        def python_round() -> float:
+            start = time.perf_counter()
+            for i in range(count):
+                if i % 2:
+                    adapter.off("pin1")
+                else:
+                    adapter.on("pin1")
+            return (time.perf_counter() - start) * 1e6 / count
 
-            def c_round() -> float:
-                out = subprocess.run([c_cycles, str(link), str(count)], check=True, capture_output=True, text=True)
-                return float(out.stdout)
+        def c_round() -> float:
+            out = subprocess.run([c_cycles, str(link), str(count)], check=True, capture_output=True, text=True)
+            return float(out.stdout)
 
-            py_times, c_times = [], []
-            for r in range(rounds):
-                first, second = (python_round, c_round) if r % 2 else (c_round, python_round)
-                for side in (first, second):
-                    (py_times if side is python_round else c_times).append(side())
-            adapter.close()
-        finally:
-            simulator.terminate()
-            simulator.wait()
+        py_times, c_times = [], []
+        for r in range(rounds):
+            first, second = (python_round, c_round) if r % 2 else (c_round, python_round)
+            for side in (first, second):
+                (py_times if side is python_round else c_times).append(side())
+        adapter.close()
 
     py_median, c_median = statistics.median(py_times), statistics.median(c_times)
     print(f"python_on_off_us: {py_median:.1f}")

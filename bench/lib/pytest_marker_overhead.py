@@ -21,6 +21,8 @@ import tempfile
 import time
 from pathlib import Path
 
+from simulated_port import simulated_port
+
 GOAL_MS = 2.0
 
 TESTS = {
@@ -37,36 +39,24 @@ def main() -> int:
     rounds = int(sys.argv[4]) if len(sys.argv) > 4 else 7
     count = int(sys.argv[5]) if len(sys.argv) > 5 else 300
     environment = {**os.environ, "KORVAN_LIBRARY": library, "PYTHONPATH": package_dir, "PYTHONDONTWRITEBYTECODE": "1"}
-    with tempfile.TemporaryDirectory() as work:
-        link = Path(work) / "korvan"
-        simulator = subprocess.Popen([sim, "--link", str(link)], stdout=subprocess.DEVNULL)
-        try:
-            deadline = time.monotonic() + 5
-            while not link.is_symlink():
-                if time.monotonic() > deadline:
-                    print("the simulated adapter did not start")
-                    return 1
-                time.sleep(0.02)
-            for name, text in TESTS.items():
-                Path(work, f"test_{name}.py").write_text(text.format(count=count))
+    with tempfile.TemporaryDirectory() as work, simulated_port(sim, work) as link:
+        for name, text in TESTS.items():
+            Path(work, f"test_{name}.py").write_text(text.format(count=count))
 
-            def run(name: str) -> float:
-                command = [sys.executable, "-m", "pytest", "-q", "-p", "no:cacheprovider", "-p", "no:xdist"]
-                command += ["-p", "korvan.pytest_plugin", "--korvan-port", str(link), f"test_{name}.py"]
-                start = time.perf_counter()
-                done = subprocess.run(command, cwd=work, env=environment, capture_output=True, text=True)
-                if done.returncode:
-                    raise SystemExit(f"pytest failed on test_{name}.py:\n{done.stdout}{done.stderr}")
-                return time.perf_counter() - start
+        def run(name: str) -> float:
+            command = [sys.executable, "-m", "pytest", "-q", "-p", "no:cacheprovider", "-p", "no:xdist"]
+            command += ["-p", "korvan.pytest_plugin", "--korvan-port", str(link), f"test_{name}.py"]
+            start = time.perf_counter()
+            done = subprocess.run(command, cwd=work, env=environment, capture_output=True, text=True)
+            if done.returncode:
+                raise SystemExit(f"pytest failed on test_{name}.py:\n{done.stdout}{done.stderr}")
+            return time.perf_counter() - start
 
-            times: dict = {name: [] for name in TESTS}
-            for r in range(rounds):
-                order = list(TESTS) if r % 2 else list(reversed(TESTS))
-                for name in order:
-                    times[name].append(run(name))
-        finally:
-            simulator.terminate()
-            simulator.wait()
+        times: dict = {name: [] for name in TESTS}
+        for r in range(rounds):
+            order = list(TESTS) if r % 2 else list(reversed(TESTS))
+            for name in order:
+                times[name].append(run(name))
 
     plain = statistics.median(times["plain"])
     marker_ms = (statistics.median(times["marked"]) - plain) * 1000 / count

@@ -9,7 +9,6 @@ import json
 import os
 import pathlib
 import subprocess
-import time
 import urllib.error
 import urllib.request
 
@@ -17,18 +16,11 @@ import pytest
 from labgrid import Environment
 
 import korvan
+from waiting import wait_for
 
 SIM = os.environ["KORVAN_SIM"]
 SERVE = os.environ["KORVAN_SERVE"]
 TOKEN = "labgrid-test-token-0123456789"
-
-
-def wait_for(condition, message: str, seconds: float = 5) -> None:
-    deadline = time.monotonic() + seconds
-    while not condition():
-        if time.monotonic() > deadline:
-            raise TimeoutError(message)
-        time.sleep(0.02)
 
 
 @pytest.fixture

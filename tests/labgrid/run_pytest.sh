@@ -1,21 +1,15 @@
 #!/usr/bin/env bash
 # korvan.labgrid under Debian's python3-labgrid: pytest against simulated
 # adapters and korvan-serve (see conftest.py), over the library of this build.
-# Runs the first Python 3 that has both pytest and labgrid (the Debian one
-# when another python3 comes first in PATH). pytest's own status is passed on,
+# Runs the first Python 3 that has both pytest and labgrid. pytest's own status is passed on,
 # except that collecting no test at all (status 5) fails with a message: a
 # suite that vanished has not passed.
 # Usage: run_pytest.sh LIBRARY KORVAN_SIM KORVAN_SERVE PYTHON_SOURCE_DIR README TEST_DIR
 set -euo pipefail
 library=$1 korvan_sim=$2 korvan_serve=$3 python_dir=$4 readme=$5 test_dir=$6
 
-python=""
-for candidate in python3 /usr/bin/python3; do
-    if command -v "$candidate" >/dev/null && "$candidate" -c 'import pytest, labgrid' 2>/dev/null; then
-        python=$candidate
-        break
-    fi
-done
+python_needs=labgrid
+source "$(dirname "$0")/../support/python_with_pytest.sh"
 [ -n "$python" ] || { echo "SKIPPED: no python3 with pytest and labgrid (apt-get install python3-pytest python3-labgrid)"; exit 77; }
 
 work=$(mktemp -d)

@@ -11,9 +11,9 @@ import pathlib
 import shutil
 import subprocess
 import tempfile
-import time
 
 import pytest
+from waiting import wait_for
 
 SERVE = os.environ["KORVAN_SERVE"]
 SIM = os.environ["KORVAN_SIM"]
@@ -92,14 +92,6 @@ class Service:
         self.process.terminate()
         self.process.wait(timeout=10)
         self.log.close()
-
-
-def wait_for(condition, message: str, seconds: float = 5) -> None:
-    deadline = time.monotonic() + seconds
-    while not condition():
-        if time.monotonic() > deadline:
-            raise TimeoutError(message)
-        time.sleep(0.02)
 
 
 @pytest.fixture

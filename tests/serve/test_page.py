@@ -10,7 +10,8 @@ import time
 
 import pytest
 
-from conftest import Service, SimulatedAdapter, wait_for
+from conftest import Service, SimulatedAdapter
+from waiting import wait_for
 
 TOKEN = "page-test-token-0123456789"
 ALL_LINES = ["pin15", "kline", "pin1", "pin9", "ddl-tx", "ddl-clk"]

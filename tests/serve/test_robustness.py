@@ -10,7 +10,8 @@ import subprocess
 import threading
 import time
 
-from conftest import SERVE, SimulatedAdapter, Service, wait_for
+from conftest import SERVE, SimulatedAdapter, Service
+from waiting import wait_for
 
 FULL = "/api/v1/adapters/port-full"
 
