@@ -83,17 +83,13 @@ TEST(WinSerialPort, EveryCallOnAClosedPortFailsAsNotOpen)
 {
     auto port = makeSystemSerialPort();
     port->close();
-    SerialSettings settings;
     std::uint8_t byte = 0;
     std::size_t count = 7;
     const std::uint8_t request[2] { 0x59, 0 };
     const std::vector<std::pair<const char*, std::function<bool()>>> calls {
         { "purge", [&] { return port->purge(); } },
-        { "clearEventMask", [&] { return port->clearEventMask(); } },
-        { "setQueueSizes", [&] { return port->setQueueSizes(4096, 300); } },
-        { "getSettings", [&] { return port->getSettings(settings); } },
-        { "setSettings", [&] { return port->setSettings(settings); } },
-        { "setTimeouts", [&] { return port->setTimeouts({}); } },
+        { "setLine", [&] { return port->setLine({}); } },
+        { "setWaits", [&] { return port->setWaits({}); } },
         { "write", [&] { return port->write(request, count); } },
         { "readByte", [&] { return port->readByte(byte, count); } },
     };
