@@ -15,6 +15,19 @@ constexpr std::chrono::milliseconds BusyRetryPause { 5 };
 
 Opened resultOnly(ResultCode result) { return { result, 0, std::nullopt }; }
 
+constexpr LineSettings adapterLine(std::uint32_t bitsPerSecond)
+{
+    return {
+        .bitsPerSecond = bitsPerSecond,
+        .dataBits = 8,
+        .parity = Parity::None,
+        .stopBits = StopBits::One,
+        .flowControl = FlowControl::None,
+        .dtrOn = false,
+        .rtsOn = false,
+    };
+}
+
 } // namespace
 
 AdapterLink::AdapterLink(std::unique_ptr<SerialPort> port)
@@ -52,27 +65,13 @@ bool AdapterLink::openWaitingWhileBusy(const std::string& portName)
 
 bool AdapterLink::setUp()
 {
-    if (!port_->purge() || !port_->clearEventMask() || !port_->setQueueSizes(InputQueueSize, OutputQueueSize)
-        || !port_->getSettings(settings_))
-        return false;
-    settings_.ByteSize = 8;
-    settings_.Parity = NoParity;
-    settings_.StopBits = OneStopBit;
-    settings_.BaudRate = NormalBaud;
-    settings_.Flags = LineFlag::Binary;
-    if (!port_->setSettings(settings_))
+    if (!port_->purge() || !port_->setLine(adapterLine(NormalBaud)))
         return false;
     // Drops whatever arrived before the new settings took hold.
     if (!port_->purge())
         return false;
-    timeouts_ = {
-        .ReadIntervalTimeout = MaxTimeout,
-        .ReadTotalTimeoutMultiplier = MaxTimeout,
-        .ReadTotalTimeoutConstant = ReadTimeoutMs,
-        .WriteTotalTimeoutMultiplier = 5,
-        .WriteTotalTimeoutConstant = 0,
-    };
-    return port_->setTimeouts(timeouts_);
+    waits_ = { .read = ReadWait, .writePerByte = WriteWaitPerByte };
+    return port_->setWaits(waits_);
 }
 
 // A port left open after a failed step would stay locked against every later
@@ -121,11 +120,7 @@ Opened AdapterLink::identify()
     return { ResultCode::LinkOk, firmware, exchange(Frame(CmdReadPins)) };
 }
 
-bool AdapterLink::applySpeed(std::uint32_t baud)
-{
-    settings_.BaudRate = baud;
-    return port_->setSettings(settings_);
-}
+bool AdapterLink::applySpeed(std::uint32_t baud) { return port_->setLine(adapterLine(baud)); }
 
 bool AdapterLink::portFailed() { return portFailure_.error != PortError::None; }
 
@@ -171,19 +166,19 @@ std::optional<Frame> AdapterLink::readFrame(Clock::time_point deadline)
     return Frame(frame[0], std::span(frame).subspan(FrameHeadLength, payloadLength));
 }
 
-// Each read waits ReadTimeoutMs, or what is left of the exchange when that is
-// less; false once nothing is left. The time-outs are set only when they
-// change, which on most reads they do not.
+// Each read waits ReadWait, or what is left of the exchange when that is
+// less; false once nothing is left. The waits are set only when they change,
+// which on most reads they do not.
 bool AdapterLink::readTimeoutWithin(Clock::time_point deadline)
 {
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    if (left <= 0)
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+    if (left <= std::chrono::milliseconds::zero())
         return false;
-    const auto wait = static_cast<std::uint32_t>(std::min<long long>(left, ReadTimeoutMs));
-    if (timeouts_.ReadTotalTimeoutConstant == wait)
+    const std::chrono::milliseconds wait = std::min(left, ReadWait);
+    if (waits_.read == wait)
         return true;
-    timeouts_.ReadTotalTimeoutConstant = wait;
-    if (port_->setTimeouts(timeouts_))
+    waits_.read = wait;
+    if (port_->setWaits(waits_))
         return true;
     portFailure_ = port_->lastFailure();
     return false;

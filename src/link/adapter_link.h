@@ -1,7 +1,10 @@
 // The adapter link: the one piece of the program that talks to the adapter.
 //
 // The port is never held between uses. Each use is one cycle: open (which may
-// identify the adapter), any number of request/reply exchanges, close.
+// identify the adapter), any number of request/reply exchanges, close. The
+// open sets the whole line the adapter wants: 8 data bits, no parity, one
+// stop bit, no flow control, DTR and RTS off, at NormalBaud (FallbackBaud
+// only for the second identify request).
 // An open that finds the port in use by another program tries again every
 // 5 ms for the link's busy patience (300 ms unless set otherwise), so every
 // caller waits for a busy port by the same rule. An exchange writes one
@@ -34,12 +37,12 @@
 namespace korvan::link {
 
 inline constexpr int ReadAttempts = 6;
-inline constexpr std::uint32_t ReadTimeoutMs = 100;
-inline constexpr std::chrono::milliseconds ExchangeDeadline { ReadAttempts * ReadTimeoutMs };
+inline constexpr std::chrono::milliseconds ReadWait { 100 };
+inline constexpr std::chrono::milliseconds ExchangeDeadline { ReadAttempts * ReadWait };
+// A byte takes 12 us at NormalBaud, so only a stalled driver comes near this.
+inline constexpr std::chrono::milliseconds WriteWaitPerByte { 5 };
 // How long an open that finds the port in use is tried again, unless set.
 inline constexpr std::chrono::milliseconds BusyPortPatience { 300 };
-inline constexpr std::size_t InputQueueSize = 4096;
-inline constexpr std::size_t OutputQueueSize = 300;
 
 // What opening came to; after an identification, what the adapter said.
 struct Opened {
@@ -90,8 +93,7 @@ private:
     bool portFailed();
 
     std::unique_ptr<SerialPort> port_;
-    SerialSettings settings_ {};
-    SerialTimeouts timeouts_ {};
+    PortWaits waits_ {};
     PortFailure portFailure_ {};
     std::chrono::milliseconds busyPatience_ = BusyPortPatience;
     std::stop_token stop_;

@@ -18,12 +18,10 @@ struct HeldLineSettings {
     alignas(8) unsigned char bytes[64];
 };
 
-// Speed, byte size, parity, stop bits and flow control as the driver holds
-// them; 0 or an errno value.
-int readLineSettings(int fd, SerialSettings& settings);
 // Puts the line in raw mode with these settings and checks that the driver
 // took the speed; 0, an errno value, or EINVAL for a speed it cannot make.
-int applyLineSettings(int fd, const SerialSettings& settings);
+// DTR and RTS are modem lines, not settings, and are the caller's to set.
+int applyLineSettings(int fd, const LineSettings& line);
 // Asks the driver to hand received bytes on at once instead of batching them
 // (a bridge chip otherwise holds a short reply for up to 16 ms). Best effort.
 void requestLowLatency(int fd);

@@ -1,12 +1,13 @@
 // The serial port seam: exactly the services the adapter link relies on.
 //
 // The link runs one open sequence on every system: open exclusively, purge,
-// set queues, read the line settings, change five of them, write them back,
-// purge again, set time-outs. Each step is one call here, so the sequence is
-// the same code everywhere and a scripted fake can fail any single step.
-// Settings and time-outs are plain values the link stages and then applies at
-// once; each backend translates them to its own driver calls and maps its own
-// error codes to PortError while keeping the system's text for the user.
+// set the whole line, purge again, set the waits. Each step is one call here,
+// so the sequence is the same code everywhere and a scripted fake can fail any
+// single step. The link states the line it wants whole (LineSettings) and how
+// long a read and a write may wait (PortWaits), in its own terms; each backend
+// translates them to its own driver's form, does there whatever else only its
+// system needs, and maps its own error codes to PortError while keeping the
+// system's text for the user.
 #pragma once
 
 #include <chrono>
@@ -43,43 +44,29 @@ struct PortFailure {
     std::string holder {};
 };
 
-// Parity and stop-bit codes, as the line settings word carries them.
-inline constexpr std::uint8_t NoParity = 0;
-inline constexpr std::uint8_t OneStopBit = 0;
+enum class Parity { None, Odd, Even };
+enum class StopBits { One, Two };
+enum class FlowControl { None, RtsCts, XonXoff };
 
-// Bits of SerialSettings::Flags. A word of 1 means: binary, no parity check,
-// no flow control of any kind, DTR and RTS held off.
-namespace LineFlag {
-inline constexpr std::uint32_t Binary = 1u << 0;
-inline constexpr std::uint32_t ParityCheck = 1u << 1;
-inline constexpr std::uint32_t OutxCtsFlow = 1u << 2;
-inline constexpr std::uint32_t DtrOn = 1u << 4;  // DTR control "enable"
-inline constexpr std::uint32_t OutX = 1u << 8;   // XON/XOFF when sending
-inline constexpr std::uint32_t InX = 1u << 9;    // XON/XOFF when receiving
-inline constexpr std::uint32_t RtsOn = 1u << 12; // RTS control "enable"
-inline constexpr std::uint32_t RtsHandshake = 2u << 12;
-} // namespace LineFlag
-
-struct SerialSettings {
-    std::uint32_t BaudRate = 0;
-    std::uint8_t ByteSize = 8;
-    std::uint8_t Parity = NoParity;
-    std::uint8_t StopBits = OneStopBit;
-    std::uint32_t Flags = LineFlag::Binary;
+// Every part of the line, so nothing a program that used the port before can
+// leave behind (flow control, a held modem line) reaches the link's use of it.
+struct LineSettings {
+    std::uint32_t bitsPerSecond = 9600;
+    int dataBits = 8;
+    Parity parity = Parity::None; // with parity, received bytes are checked too
+    StopBits stopBits = StopBits::One;
+    FlowControl flowControl = FlowControl::None;
+    bool dtrOn = false;
+    bool rtsOn = false; // under RtsCts flow control the driver drives RTS instead
 };
 
-inline constexpr std::uint32_t MaxTimeout = 0xFFFF'FFFF;
-
-// Milliseconds. Interval and multiplier both MaxTimeout with a constant c
-// means: a read returns at once with a byte that is there, else as soon as one
-// arrives, else empty after c. The write may take multiplier x bytes +
-// constant; both zero means no bound.
-struct SerialTimeouts {
-    std::uint32_t ReadIntervalTimeout = 0;
-    std::uint32_t ReadTotalTimeoutMultiplier = 0;
-    std::uint32_t ReadTotalTimeoutConstant = 0;
-    std::uint32_t WriteTotalTimeoutMultiplier = 0;
-    std::uint32_t WriteTotalTimeoutConstant = 0;
+struct PortWaits {
+    // How long one read waits for a byte: it returns at once with a byte that
+    // is there, else as soon as one arrives, else with none after this long.
+    std::chrono::milliseconds read { 0 };
+    // A write may take this long per byte before it counts as timed out; zero
+    // leaves it unbounded.
+    std::chrono::milliseconds writePerByte { 0 };
 };
 
 class SerialPort {
@@ -95,16 +82,14 @@ public:
 
     // Drops pending transfers and empties both queues.
     [[nodiscard]] virtual bool purge() = 0;
-    // Stops watching line events.
-    [[nodiscard]] virtual bool clearEventMask() = 0;
-    [[nodiscard]] virtual bool setQueueSizes(std::size_t input, std::size_t output) = 0;
-    [[nodiscard]] virtual bool getSettings(SerialSettings& settings) = 0;
-    [[nodiscard]] virtual bool setSettings(const SerialSettings& settings) = 0;
-    [[nodiscard]] virtual bool setTimeouts(const SerialTimeouts& timeouts) = 0;
+    // Puts the line in raw mode with exactly these settings. A speed the
+    // driver cannot make fails as Unsupported.
+    [[nodiscard]] virtual bool setLine(const LineSettings& line) = 0;
+    [[nodiscard]] virtual bool setWaits(const PortWaits& waits) = 0;
 
     // One write of the whole request; written tells how much went out.
     [[nodiscard]] virtual bool write(std::span<const std::uint8_t> bytes, std::size_t& written) = 0;
-    // One byte, waiting as the time-outs say. count is 1 for a byte and 0 when
+    // One byte, waiting as PortWaits::read says. count is 1 for a byte and 0 when
     // the wait ran out, which is not a failure.
     [[nodiscard]] virtual bool readByte(std::uint8_t& byte, std::size_t& count) = 0;
 

@@ -1,7 +1,7 @@
 // POSIX serial backend.
 //
 // The port is opened non-blocking and every wait is a poll() bounded by the
-// time-outs the link set, so a silent or vanished device costs a bounded,
+// waits the link set, so a silent or vanished device costs a bounded,
 // sleeping wait and never a spin. The link reads one byte per call; the port
 // takes whatever has arrived in one read() and hands it out from a buffer,
 // so a reply costs one wait and one read, not three calls per byte.
@@ -64,19 +64,9 @@ PortError portErrorFromErrno(int err)
     }
 }
 
-// Milliseconds a one-byte read may wait; -1 waits without bound.
-int readWaitMs(const SerialTimeouts& t)
+int millisecondsOf(std::chrono::milliseconds wait)
 {
-    const bool returnAtOnce
-        = t.ReadIntervalTimeout == MaxTimeout && t.ReadTotalTimeoutMultiplier == 0 && t.ReadTotalTimeoutConstant == 0;
-    if (returnAtOnce)
-        return 0;
-    std::uint64_t ms = t.ReadTotalTimeoutConstant;
-    if (t.ReadTotalTimeoutMultiplier != MaxTimeout)
-        ms += t.ReadTotalTimeoutMultiplier;
-    if (ms == 0)
-        return -1;
-    return static_cast<int>(std::min<std::uint64_t>(ms, 0x7FFF'FFFF));
+    return static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(wait.count(), 0, 0x7FFF'FFFF));
 }
 
 int remainingMs(Clock::time_point deadline)
@@ -149,29 +139,19 @@ public:
         return check(::tcflush(fd_, TCIOFLUSH));
     }
 
-    // Linux keeps no per-port line-event mask or queue sizes to set.
-    bool clearEventMask() override { return checkOpen(); }
-    bool setQueueSizes(std::size_t, std::size_t) override { return checkOpen(); }
-
-    bool getSettings(SerialSettings& settings) override
+    bool setLine(const LineSettings& line) override
     {
-        const int err = readLineSettings(fd_, settings);
-        return err == 0 ? true : fail(err);
-    }
-
-    bool setSettings(const SerialSettings& settings) override
-    {
-        if (const int err = applyLineSettings(fd_, settings))
+        if (const int err = applyLineSettings(fd_, line))
             return fail(err);
-        setModemLines(settings.Flags);
+        setModemLines(line);
         return true;
     }
 
-    bool setTimeouts(const SerialTimeouts& timeouts) override
+    bool setWaits(const PortWaits& waits) override
     {
         if (!checkOpen())
             return false;
-        timeouts_ = timeouts;
+        waits_ = waits;
         return true;
     }
 
@@ -180,10 +160,9 @@ public:
         written = 0;
         if (!checkOpen())
             return false;
-        const std::uint64_t boundMs = std::uint64_t { timeouts_.WriteTotalTimeoutMultiplier } * bytes.size()
-            + timeouts_.WriteTotalTimeoutConstant;
-        const bool bounded = boundMs != 0;
-        const auto deadline = Clock::now() + std::chrono::milliseconds(boundMs);
+        const auto bound = waits_.writePerByte * static_cast<std::chrono::milliseconds::rep>(bytes.size());
+        const bool bounded = bound > std::chrono::milliseconds::zero();
+        const auto deadline = Clock::now() + bound;
         while (written < bytes.size()) {
             const ssize_t n = ::write(fd_, bytes.data() + written, bytes.size() - written);
             if (n > 0) {
@@ -211,10 +190,9 @@ public:
             return false;
         // Waiting first costs nothing when bytes are there already and saves a
         // read that would only say "not yet" when they are not.
-        const int waitMs = readWaitMs(timeouts_);
-        const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(waitMs, 0));
+        const auto deadline = Clock::now() + std::chrono::milliseconds(millisecondsOf(waits_.read));
         while (receivedBegin_ == receivedEnd_) {
-            const Wait wait = waitFor(POLLIN, waitMs < 0 ? -1 : remainingMs(deadline));
+            const Wait wait = waitFor(POLLIN, remainingMs(deadline));
             if (wait == Wait::TimedOut)
                 return true;
             if (wait == Wait::Failed || !fillReceived())
@@ -252,13 +230,13 @@ private:
 
     // A pseudo-terminal has no modem lines and says so with ENOTTY or EINVAL;
     // only a real port's DTR and RTS matter to the adapter.
-    void setModemLines(std::uint32_t flags)
+    void setModemLines(const LineSettings& line)
     {
         int on = 0;
         int off = 0;
-        ((flags & LineFlag::DtrOn) ? on : off) |= TIOCM_DTR;
-        if ((flags & LineFlag::RtsHandshake) == 0)
-            ((flags & LineFlag::RtsOn) ? on : off) |= TIOCM_RTS;
+        (line.dtrOn ? on : off) |= TIOCM_DTR;
+        if (line.flowControl != FlowControl::RtsCts)
+            (line.rtsOn ? on : off) |= TIOCM_RTS;
         if (on)
             ::ioctl(fd_, TIOCMBIS, &on);
         if (off)
@@ -308,7 +286,7 @@ private:
     int record_ = -1;        // the port's slot in the record of open ports
     HeldLineSettings found_ {};
     std::string path_;
-    SerialTimeouts timeouts_ {};
+    PortWaits waits_ {};
     PortFailure failure_ {};
     std::array<std::uint8_t, 4096> received_ {};
     std::size_t receivedBegin_ = 0;

@@ -5,47 +5,27 @@
 // set: the driver, not this code, keeps the link's time bounds. Exclusivity is
 // share mode 0; Windows refuses a second open of a held COM port with
 // ERROR_ACCESS_DENIED, which is therefore reported as InUse rather than as a
-// matter of rights (port_failure_win.h). Settings travel to and from the
-// driver's DCB; fields the link does not stage keep what the driver last
-// reported. The DCB and time-outs found at the open are put back at the
-// close, and the port is recorded so that a console stop event puts them
-// back too (open_port_record_win.h). The name is opened through the wide
-// API, so a port name in any script reaches the system as it was given.
+// matter of rights (port_failure_win.h). The line and the waits become the
+// driver's DCB and COMMTIMEOUTS (line_settings_win.h). The DCB and time-outs
+// found at the open are put back at the close, and the port is recorded so
+// that a console stop event puts them back too (open_port_record_win.h). The
+// name is opened through the wide API, so a port name in any script reaches
+// the system as it was given.
+#include "link/line_settings_win.h"
 #include "link/open_port_record_win.h"
 #include "link/port_failure_win.h"
 #include "link/serial_port.h"
 #include "text/wide_text.h"
 
-#include <algorithm>
-#include <cstddef>
-#include <cstring>
 #include <utility>
 
 namespace korvan::link {
 namespace {
 
-// The DCB's flags are bit-fields, which C++ gives no way to name as one word;
-// the Windows ABI packs them into the one DWORD after BaudRate, and that DWORD
-// is what the driver reads, so the word is copied whole with memcpy (no
-// aliasing, no reliance on a compiler's bit order) and the layout is pinned
-// at compile time.
-constexpr std::size_t FlagWordOffset = offsetof(DCB, BaudRate) + sizeof(DWORD);
-static_assert(offsetof(DCB, wReserved) == FlagWordOffset + sizeof(std::uint32_t),
-              "the DCB flags are expected in one 32-bit word right after BaudRate");
-
-std::uint32_t flagWordOf(const DCB& dcb)
-{
-    std::uint32_t word = 0;
-    std::memcpy(&word, reinterpret_cast<const unsigned char*>(&dcb) + FlagWordOffset, sizeof word);
-    return word;
-}
-
-void setFlagWord(DCB& dcb, std::uint32_t word)
-{
-    std::memcpy(reinterpret_cast<unsigned char*>(&dcb) + FlagWordOffset, &word, sizeof word);
-}
-
-DWORD queueSize(std::size_t bytes) { return static_cast<DWORD>(std::min<std::size_t>(bytes, MAXDWORD)); }
+// Room for many replies coming in, and for a whole request of up to
+// MaxFrameLength (257) bytes going out.
+constexpr DWORD InputQueueSize = 4096;
+constexpr DWORD OutputQueueSize = 300;
 
 class WinSerialPort final : public SerialPort {
 public:
@@ -68,6 +48,7 @@ public:
             return fail(code);
         }
         handle_ = handle;
+        configured_ = false;
         found_ = found;
         record_ = recordOpenPort(handle_, found_);
         return true;
@@ -92,57 +73,31 @@ public:
         return checkOpen() && check(PurgeComm(handle_, PURGE_TXABORT | PURGE_RXABORT | PURGE_TXCLEAR | PURGE_RXCLEAR));
     }
 
-    bool clearEventMask() override
+    // The first line set after an open also stops line-event watching and
+    // sizes the driver's queues, steps only this system has. Doing them here
+    // rather than in open keeps a device that fails them what any failure
+    // after the open is: the adapter gone, not a port that would not open.
+    bool setLine(const LineSettings& line) override
     {
         const PortUse use;
-        return checkOpen() && check(SetCommMask(handle_, 0));
-    }
-
-    bool setQueueSizes(std::size_t input, std::size_t output) override
-    {
-        const PortUse use;
-        return checkOpen() && check(SetupComm(handle_, queueSize(input), queueSize(output)));
-    }
-
-    bool getSettings(SerialSettings& settings) override
-    {
-        const PortUse use;
+        if (!checkOpen())
+            return false;
+        if (!configured_) {
+            if (!check(SetCommMask(handle_, 0)) || !check(SetupComm(handle_, InputQueueSize, OutputQueueSize)))
+                return false;
+            configured_ = true;
+        }
+        // Read afresh so that the fields LineSettings has no word for stay the driver's.
         DCB dcb {};
         if (!readState(dcb))
             return false;
-        settings.BaudRate = dcb.BaudRate;
-        settings.ByteSize = dcb.ByteSize;
-        settings.Parity = dcb.Parity;
-        settings.StopBits = dcb.StopBits;
-        settings.Flags = flagWordOf(dcb);
-        return true;
-    }
-
-    // The DCB is read afresh so that the fields SerialSettings does not carry
-    // (XON/XOFF limits and characters, event character) stay the driver's.
-    bool setSettings(const SerialSettings& settings) override
-    {
-        const PortUse use;
-        DCB dcb {};
-        if (!readState(dcb))
-            return false;
-        dcb.BaudRate = settings.BaudRate;
-        dcb.ByteSize = settings.ByteSize;
-        dcb.Parity = settings.Parity;
-        dcb.StopBits = settings.StopBits;
-        setFlagWord(dcb, settings.Flags);
+        putLineSettings(dcb, line);
         return check(SetCommState(handle_, &dcb));
     }
 
-    bool setTimeouts(const SerialTimeouts& timeouts) override
+    bool setWaits(const PortWaits& waits) override
     {
-        COMMTIMEOUTS commTimeouts {
-            .ReadIntervalTimeout = timeouts.ReadIntervalTimeout,
-            .ReadTotalTimeoutMultiplier = timeouts.ReadTotalTimeoutMultiplier,
-            .ReadTotalTimeoutConstant = timeouts.ReadTotalTimeoutConstant,
-            .WriteTotalTimeoutMultiplier = timeouts.WriteTotalTimeoutMultiplier,
-            .WriteTotalTimeoutConstant = timeouts.WriteTotalTimeoutConstant,
-        };
+        COMMTIMEOUTS commTimeouts = commTimeoutsFor(waits);
         const PortUse use;
         return checkOpen() && check(SetCommTimeouts(handle_, &commTimeouts));
     }
@@ -203,7 +158,8 @@ private:
     }
 
     HANDLE handle_ = INVALID_HANDLE_VALUE;
-    int record_ = -1; // the port's slot in the record of open ports
+    bool configured_ = false; // event mask and queue sizes set since the open
+    int record_ = -1;         // the port's slot in the record of open ports
     HeldPortState found_ {};
     std::string name_;
     PortFailure failure_ {};

@@ -114,11 +114,8 @@ public:
     bool isOpen() const override { return open_; }
     void close() override { open_ = false; }
     bool purge() override { return true; }
-    bool clearEventMask() override { return true; }
-    bool setQueueSizes(std::size_t, std::size_t) override { return true; }
-    bool getSettings(link::SerialSettings&) override { return true; }
-    bool setSettings(const link::SerialSettings&) override { return true; }
-    bool setTimeouts(const link::SerialTimeouts&) override { return true; }
+    bool setLine(const link::LineSettings&) override { return true; }
+    bool setWaits(const link::PortWaits&) override { return true; }
     bool write(std::span<const std::uint8_t> bytes, std::size_t& written) override
     {
         written = bytes.size();

@@ -18,8 +18,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 Bytes wireOf(const Frame& frame) { return Bytes(frame.wire().begin(), frame.wire().end()); }
 
-const std::vector<std::string> openSequence { "open",        "purge",       "clearEventMask", "setQueueSizes",
-                                              "getSettings", "setSettings", "purge",          "setTimeouts" };
+const std::vector<std::string> openSequence { "open", "purge", "setLine", "purge", "setWaits" };
 
 Bytes identifyRequest()
 {
@@ -62,17 +61,16 @@ TEST_F(LinkFixture, OpenWithoutIdentifySetsTheLineUpAndSendsNothing)
     EXPECT_EQ(opened.result, LinkOk);
 
     EXPECT_EQ(port->calls, openSequence);
-    EXPECT_EQ(port->queueSizes, std::make_pair(std::size_t { 4096 }, std::size_t { 300 }));
-    EXPECT_EQ(port->settings.BaudRate, NormalBaud);
-    EXPECT_EQ(port->settings.ByteSize, 8);
-    EXPECT_EQ(port->settings.Parity, NoParity);
-    EXPECT_EQ(port->settings.StopBits, OneStopBit);
-    EXPECT_EQ(port->settings.Flags, LineFlag::Binary);
-    EXPECT_EQ(port->timeouts.ReadIntervalTimeout, MaxTimeout);
-    EXPECT_EQ(port->timeouts.ReadTotalTimeoutMultiplier, MaxTimeout);
-    EXPECT_EQ(port->timeouts.ReadTotalTimeoutConstant, 100u);
-    EXPECT_EQ(port->timeouts.WriteTotalTimeoutMultiplier, 5u);
-    EXPECT_EQ(port->timeouts.WriteTotalTimeoutConstant, 0u);
+    // 8N1 without flow control, DTR and RTS off, whatever the port held.
+    EXPECT_EQ(port->line.bitsPerSecond, NormalBaud);
+    EXPECT_EQ(port->line.dataBits, 8);
+    EXPECT_EQ(port->line.parity, Parity::None);
+    EXPECT_EQ(port->line.stopBits, StopBits::One);
+    EXPECT_EQ(port->line.flowControl, FlowControl::None);
+    EXPECT_FALSE(port->line.dtrOn);
+    EXPECT_FALSE(port->line.rtsOn);
+    EXPECT_EQ(port->waits.read, std::chrono::milliseconds(100));
+    EXPECT_EQ(port->waits.writePerByte, std::chrono::milliseconds(5));
     EXPECT_TRUE(port->writes.empty());
     EXPECT_EQ(opened.firmware, 0);
     EXPECT_FALSE(opened.lineStateReply);
@@ -96,19 +94,15 @@ TEST_P(FailingOpenStep, GivesPortErrorAndLeavesThePortClosed)
 
 INSTANTIATE_TEST_SUITE_P(EachStep, FailingOpenStep,
                          ::testing::Values(std::make_pair("open", 1), std::make_pair("purge", 1),
-                                           std::make_pair("clearEventMask", 1), std::make_pair("setQueueSizes", 1),
-                                           std::make_pair("getSettings", 1),
-                                           std::make_pair("setSettings", 1), // a driver that refuses 833,333 bit/s
-                                           std::make_pair("purge", 2), std::make_pair("setTimeouts", 1)));
+                                           std::make_pair("setLine", 1), // a driver that refuses 833,333 bit/s
+                                           std::make_pair("purge", 2), std::make_pair("setWaits", 1)));
 
 // Once the port has opened, a device that hangs up or fails is the adapter
 // gone (no answer), never a port that would not open.
 TEST_F(LinkFixture, ADeviceFailingAfterTheOpenIsTheAdapterGone)
 {
-    for (const auto& [step, nth] : { std::pair { "purge", 1 },
-                                     { "getSettings", 1 },
-                                     { "setSettings", 1 },
-                                     { "setSettings", 2 } /* the second speed */ }) {
+    for (const auto& [step, nth] :
+         { std::pair { "purge", 1 }, { "setLine", 1 }, { "setLine", 2 } /* the second speed */ }) {
         SCOPED_TRACE(std::string(step) + " #" + std::to_string(nth));
         auto owned = std::make_unique<ScriptedPort>();
         ScriptedPort& p = *owned;
@@ -148,7 +142,7 @@ TEST_P(Identification, TriesBothSpeedsAndReadsTheLinesAtNormalSpeed)
         EXPECT_EQ(port->writes[i].baud, c.wire[i].baud) << "frame " << i;
         EXPECT_EQ(port->writes[i].bytes, c.wire[i].bytes) << "frame " << i;
     }
-    EXPECT_EQ(port->settings.BaudRate, NormalBaud);
+    EXPECT_EQ(port->line.bitsPerSecond, NormalBaud);
     if (c.result == LinkOk) {
         EXPECT_EQ(opened.firmware, 0x2000);
         EXPECT_EQ(opened.lineStateReply ? wireOf(*opened.lineStateReply) : Bytes {}, c.statusHead);
@@ -236,7 +230,7 @@ TEST_F(LinkFixture, RefusedSpeedChangeInTheSecondTryGivesPortError)
         auto owned = std::make_unique<ScriptedPort>();
         ScriptedPort& p = *owned;
         AdapterLink l(std::move(owned));
-        p.failAt["setSettings"] = nth;
+        p.failAt["setLine"] = nth;
 
         EXPECT_EQ(l.open("ttyX", Identify::Yes).result, LinkPortError);
         EXPECT_FALSE(p.isOpen());

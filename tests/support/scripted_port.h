@@ -23,7 +23,7 @@ struct WrittenFrame {
 
 class ScriptedPort final : public SerialPort {
 public:
-    // Calls by name, in order, e.g. "open", "purge", "setSettings".
+    // Calls by name, in order, e.g. "open", "purge", "setLine".
     std::vector<std::string> calls;
     std::vector<WrittenFrame> writes;
     static constexpr int Silence = -1;
@@ -37,7 +37,15 @@ public:
     // Plays the adapter: sees each request and the speed it went out at.
     std::function<void(ScriptedPort&, const std::vector<std::uint8_t>&, std::uint32_t baud)> adapter;
 
-    SerialSettings settings { .BaudRate = 9600, .ByteSize = 7, .Parity = 2, .StopBits = 2, .Flags = 0x3011 };
+    // The line as set last; at first, one a terminal program might leave behind.
+    LineSettings line { .bitsPerSecond = 9600,
+                        .dataBits = 7,
+                        .parity = Parity::Even,
+                        .stopBits = StopBits::Two,
+                        .flowControl = FlowControl::XonXoff,
+                        .dtrOn = true,
+                        .rtsOn = true };
+    PortWaits waits {};
     std::size_t reads = 0;
     // The name the port was last opened by.
     std::string openedAs;
@@ -68,39 +76,28 @@ public:
         open_ = false;
     }
     bool purge() override { return step("purge"); }
-    bool clearEventMask() override { return step("clearEventMask"); }
-    bool setQueueSizes(std::size_t in, std::size_t out) override
+    bool setLine(const LineSettings& l) override
     {
-        queueSizes = { in, out };
-        return step("setQueueSizes");
-    }
-    bool getSettings(SerialSettings& s) override
-    {
-        s = settings;
-        return step("getSettings");
-    }
-    bool setSettings(const SerialSettings& s) override
-    {
-        if (!step("setSettings"))
+        if (!step("setLine"))
             return false;
-        settings = s;
+        line = l;
         return true;
     }
-    bool setTimeouts(const SerialTimeouts& t) override
+    bool setWaits(const PortWaits& w) override
     {
-        timeouts = t;
-        return step("setTimeouts");
+        waits = w;
+        return step("setWaits");
     }
     bool write(std::span<const std::uint8_t> bytes, std::size_t& written) override
     {
         written = 0;
         std::vector<std::uint8_t> frame(bytes.begin(), bytes.end());
-        writes.push_back({ settings.BaudRate, frame });
+        writes.push_back({ line.bitsPerSecond, frame });
         if (!step("write"))
             return false;
         written = bytes.size() - std::min(shortWriteBy, bytes.size());
         if (adapter)
-            adapter(*this, frame, settings.BaudRate);
+            adapter(*this, frame, line.bitsPerSecond);
         return true;
     }
     bool readByte(std::uint8_t& byte, std::size_t& count) override
@@ -121,8 +118,6 @@ public:
     }
     const PortFailure& lastFailure() const override { return failure; }
 
-    std::pair<std::size_t, std::size_t> queueSizes {};
-    SerialTimeouts timeouts {};
     PortFailure failure {};
 
 private:
