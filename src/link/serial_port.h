@@ -7,7 +7,7 @@
 // long a read and a write may wait (PortWaits), in its own terms; each backend
 // translates them to its own driver's form, does there whatever else only its
 // system needs, and maps its own error codes to PortError while keeping the
-// system's text for the user.
+// system's own words and code for the user.
 #pragma once
 
 #include <chrono>
