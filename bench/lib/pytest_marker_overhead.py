@@ -34,17 +34,27 @@ TESTS = {
 }
 
 
+def python_with_pytest() -> str:
+    """This Python when it has pytest, else Debian's (another python3, such as
+    a pyenv one, may come first in PATH without it)."""
+    for candidate in (sys.executable, "/usr/bin/python3"):
+        if subprocess.run([candidate, "-c", "import pytest"], capture_output=True).returncode == 0:
+            return candidate
+    raise SystemExit("no python3 with pytest (apt-get install python3-pytest)")
+
+
 def main() -> int:
     library, sim, package_dir = (os.path.abspath(argument) for argument in sys.argv[1:4])
     rounds = int(sys.argv[4]) if len(sys.argv) > 4 else 7
     count = int(sys.argv[5]) if len(sys.argv) > 5 else 300
     environment = {**os.environ, "KORVAN_LIBRARY": library, "PYTHONPATH": package_dir, "PYTHONDONTWRITEBYTECODE": "1"}
+    python = python_with_pytest()
     with tempfile.TemporaryDirectory() as work, simulated_port(sim, work) as link:
         for name, text in TESTS.items():
             Path(work, f"test_{name}.py").write_text(text.format(count=count))
 
         def run(name: str) -> float:
-            command = [sys.executable, "-m", "pytest", "-q", "-p", "no:cacheprovider", "-p", "no:xdist"]
+            command = [python, "-m", "pytest", "-q", "-p", "no:cacheprovider", "-p", "no:xdist"]
             command += ["-p", "korvan.pytest_plugin", "--korvan-port", str(link), f"test_{name}.py"]
             start = time.perf_counter()
             done = subprocess.run(command, cwd=work, env=environment, capture_output=True, text=True)
