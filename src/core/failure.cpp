@@ -47,13 +47,16 @@ std::optional<FailureKind> failureKind(const Identification& identification)
     return std::nullopt;
 }
 
-FailureGroup groupOf(FailureKind kind)
+std::optional<FailureGroup> failureGroup(const Identification& identification)
 {
-    switch (kind) {
+    const std::optional<FailureKind> kind = failureKind(identification);
+    if (!kind)
+        return std::nullopt;
+    switch (*kind) {
     case FailureKind::AdapterNotFound:
         return FailureGroup::NotFound;
     case FailureKind::AdapterNotChosen:
-        return FailureGroup::NotChosen;
+        return identification.matches == 0 ? FailureGroup::NotFound : FailureGroup::NotChosen;
     case FailureKind::NoPortName:
     case FailureKind::PortMissing:
     case FailureKind::PortInUse:

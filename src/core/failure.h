@@ -35,15 +35,16 @@ enum class FailureKind {
 };
 
 enum class FailureGroup {
-    NotFound,  // nothing to talk to
-    NotChosen, // a selector matched several adapters, or none
+    NotFound,  // nothing to talk to, a selector that matched no adapter included
+    NotChosen, // a selector matched several adapters
     Port,      // the port would not open; nothing was sent
     Silent,    // the port opened, but the adapter gave no usable answer
 };
 
 // The kind of an identification that gave no usable adapter; nothing when it did.
 std::optional<FailureKind> failureKind(const Identification& identification);
-FailureGroup groupOf(FailureKind kind);
+// Its group; nothing when it gave a usable adapter.
+std::optional<FailureGroup> failureGroup(const Identification& identification);
 
 // "PORT: the system's words, still after waiting N ms; held by WHO", the
 // parts that are known; without the port when shownPort is empty.

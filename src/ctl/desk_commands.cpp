@@ -42,18 +42,17 @@ Desk::Desk(RegistryFactory registry, Console console, bool json, std::chrono::mi
 
 ExitCode Desk::judge(const core::Identification& identified)
 {
-    if (!identified.notChosen.empty()) {
-        console_.err << Prefix << printableName(identified.notChosen);
-        if (identified.matches == 0) {
-            console_.err << "; 'korvanctl list' shows each adapter's serial and usb place\n";
-            return ExitNotFound;
-        }
-        console_.err << "; choose one by serial: or usb:\n";
-        return ExitUsage;
-    }
     const std::optional<core::FailureKind> kind = core::failureKind(identified);
     if (!kind)
         return ExitSuccess;
+    const core::FailureGroup group = *core::failureGroup(identified);
+    if (*kind == core::FailureKind::AdapterNotChosen) {
+        console_.err << Prefix << printableName(identified.notChosen)
+                     << (group == core::FailureGroup::NotFound
+                             ? "; 'korvanctl list' shows each adapter's serial and usb place\n"
+                             : "; choose one by serial: or usb:\n");
+        return exitCodeOf(group);
+    }
     // Bytes a terminal would act on are shown escaped, so one message stays one line.
     const std::string port = printableName(identified.port);
     console_.err << Prefix << core::failureReason(identified, port) << '\n'
@@ -62,7 +61,7 @@ ExitCode Desk::judge(const core::Identification& identified)
         console_.err << core::failureAdvice(identified, port);
     if (*kind == core::FailureKind::PortInUse)
         console_.err << Prefix << "gave up waiting for the port; --wait SECONDS waits longer\n";
-    return exitCodeOf(core::groupOf(*kind));
+    return exitCodeOf(group);
 }
 
 ProbeOutcome Desk::probeOutcome(const core::Identification& identified)
@@ -75,7 +74,7 @@ ProbeOutcome Desk::probeOutcome(const core::Identification& identified)
         outcome.error = "no answer";
     else
         outcome.error = core::portFailureWords(identified.failure, identified.port);
-    if (kind && core::groupOf(*kind) == core::FailureGroup::Port)
+    if (core::failureGroup(identified) == core::FailureGroup::Port)
         console_.err << core::failureAdvice(identified, printableName(identified.port));
     return outcome;
 }

@@ -156,10 +156,8 @@ korvan_error identify(korvan_handle* handle, std::uint8_t* mask)
     // process's exchange in its turn at most makes it wait for the port.
     const core::Identification identified
         = core::identifyTarget(target, discovery::makeSystemDeviceRegistry, handle->link);
-    if (!identified.notChosen.empty())
-        return fail(handle, identified.matches ? KORVAN_ERROR_AMBIGUOUS : KORVAN_ERROR_NOT_FOUND, identified.notChosen);
-    if (const std::optional<core::FailureKind> kind = core::failureKind(identified)) {
-        const korvan_error error = errorOf(core::groupOf(*kind));
+    if (const std::optional<core::FailureGroup> group = core::failureGroup(identified)) {
+        const korvan_error error = errorOf(*group);
         return fail(handle, error, core::failureReason(identified),
                     error == KORVAN_ERROR_PORT ? errorNumberOf(identified.failure.error) : 0);
     }
@@ -182,10 +180,11 @@ korvan_error lost(korvan_handle* handle, korvan_error error, std::string text)
 // A read or switch on the port identification found came to nothing.
 korvan_error cycleFailed(korvan_handle* handle, const core::SwitchOutcome& outcome)
 {
-    const bool port = outcome.failure == core::SwitchFailure::PortNotOpened;
-    lost(handle, port ? KORVAN_ERROR_PORT : KORVAN_ERROR_NO_ANSWER, core::cycleFailureReason(outcome, *handle->port));
-    handle->failures[std::this_thread::get_id()].errorNumber = port ? errorNumberOf(outcome.portFailure.error) : 0;
-    return port ? KORVAN_ERROR_PORT : KORVAN_ERROR_NO_ANSWER;
+    if (outcome.failure != core::SwitchFailure::PortNotOpened)
+        return lost(handle, KORVAN_ERROR_NO_ANSWER, core::cycleFailureReason(outcome, *handle->port));
+    lost(handle, KORVAN_ERROR_PORT, core::cycleFailureReason(outcome, *handle->port));
+    handle->failures[std::this_thread::get_id()].errorNumber = errorNumberOf(outcome.portFailure.error);
+    return KORVAN_ERROR_PORT;
 }
 
 // Runs body on the handle under its lock, with every exception turned into

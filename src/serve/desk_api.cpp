@@ -71,12 +71,12 @@ HttpResponse stateResponse(const ordered_json& state)
 // An identification that gave no adapter with a line state, as an answer.
 HttpResponse identificationFailure(const core::Identification& identified)
 {
-    const core::FailureKind kind = core::failureKind(identified).value_or(core::FailureKind::NoLineState);
+    const bool portFailed = core::failureGroup(identified) == core::FailureGroup::Port;
     json details = json::object();
     if (const std::string advice = core::failureAdvice(identified); !advice.empty())
         details["advice"] = advice;
-    return errorResponse(core::groupOf(kind) == core::FailureGroup::Port ? ErrorKind::Port : ErrorKind::Silent,
-                         core::failureReason(identified), std::move(details));
+    return errorResponse(portFailed ? ErrorKind::Port : ErrorKind::Silent, core::failureReason(identified),
+                         std::move(details));
 }
 
 struct LineRequest {

@@ -149,5 +149,27 @@ TEST(StartupOutcome, EveryTextNamesThePortAsTheFrontEndShowsIt)
               "SHOWN: Device or resource busy, still after waiting 300 ms; held by process 7 (x)");
 }
 
+// Front ends answer by group: a selector that matched no adapter is "not
+// found" like a search that found none, one that matched several is not.
+TEST(FailureGroup, EachFailureFallsInTheGroupItsAnswerNeeds)
+{
+    Identification none;
+    none.notChosen = "no adapter matches serial:A9";
+    Identification several = none;
+    several.notChosen = "serial:A1 matches 2 adapters";
+    several.matches = 2;
+    const std::pair<Identification, std::optional<FailureGroup>> cases[] {
+        { { ResultCode::LinkOk, "COM5", 0x2000, 0x01, {} }, std::nullopt },
+        { { ResultCode::AdapterNotFound, "", 0, {}, {} }, FailureGroup::NotFound },
+        { none, FailureGroup::NotFound },
+        { several, FailureGroup::NotChosen },
+        { { ResultCode::LinkPortError, "COM5", 0, {}, { link::PortError::Other, "gone" } }, FailureGroup::Port },
+        { { ResultCode::LinkNoAnswer, "COM5", 0, {}, { link::PortError::Other, "gone" } }, FailureGroup::Silent },
+        { { ResultCode::LinkOk, "COM5", 0x2000, std::nullopt, {} }, FailureGroup::Silent },
+    };
+    for (const auto& [identification, group] : cases)
+        EXPECT_EQ(failureGroup(identification), group) << failureReason(identification);
+}
+
 } // namespace
 } // namespace korvan::core
